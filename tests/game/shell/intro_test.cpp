@@ -30,12 +30,11 @@ class IntroTest : public ::testing::Test {
 TEST_F(IntroTest, ACp437SessionPlaysTheSoundTestAndAsks) {
   fake.Keys("\ry");
   ShowIntro();
-  EXPECT_EQ(AfterEnterPrompt(),
-            A(13) + A(13) + Tune(kDraftTune) + "\r\n" + A(2) +
-                "If your terminal supports ANSI sound, you just heard some.\r\n"
-                "If it doesnt, you just saw some weird characters.\r\n\r\n" +
-                A(10) + "Do you want the ANSI sound effects? [Y/N] -=> " + A(2) + "Y\r\n" +
-                Tune(kFanfare));
+  EXPECT_EQ(AfterEnterPrompt(), A(13) + A(13) + Tune(kDraftTune) + "\r\n" + A(2) +
+                                    "If your terminal supports ANSI sound, you just heard some.\r\n"
+                                    "If it doesnt, you just saw some weird characters.\r\n\r\n" +
+                                    A(10) + "Do you want the ANSI sound effects? [Y/N] -=> " +
+                                    A(2) + "Y\r\n" + Tune(kFanfare));
   EXPECT_TRUE(Music);
 }
 
