@@ -65,7 +65,7 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> FilePaths(const std::string& under = "/") const;
   // Files named like an atomic write's temporary file ("<name>.tmp.XXXXXX").
   std::vector<std::string> TempFiles() const;
-  // Sets a file's modification time.
+  // Sets a file's modification time (its inode stays).
   void Touch(const std::string& path, TDateTime when);
 
   // ---- faults ----
@@ -110,10 +110,14 @@ class FakeFileSystem : public FileSystem {
   std::string Normal(const std::string& path) const;
 
  private:
+  // Inode numbers are never given twice in a test program, so no file of
+  // one fake passes for a file of another.
+  static uint64_t NewInode();
   struct Node {
     bool folder = false;
     std::string data;
     TDateTime modified = 0;
+    uint64_t inode = NewInode();  // a new one for every file made or put
   };
   struct Fault {
     Op op;

@@ -8,6 +8,7 @@
 #include "doorkit/outbuf.h"
 #include "game/common/music.h"
 #include "game/multiplayer/online.h"
+#include "game/multiplayer/storage.h"
 #include "game/kingdom/turnlog.h"
 #include "game/common/globals.h"
 
@@ -144,4 +145,5 @@ void ResetGameState() {
   MusicReset();
   TurnLogReset();
   OnlineReset();
+  ForgetGameBriefs();
 }
