@@ -87,6 +87,14 @@ class FakeFileSystem : public FileSystem {
   std::map<Op, int> calls;           // calls of each kind so far
   std::string workingDirectory = "/";
 
+  // ---- what Inspect shows beyond the map (the sysop's check) ----
+  // The name is a link, FIFO or device (kind: "a FIFO", ...), whatever the
+  // map holds under it; it is listed in its folder.
+  void MarkOther(const std::string& path, const std::string& kind);
+  // This user may not open the file for writing; may not replace it.
+  void MarkNotWritable(const std::string& path);
+  void MarkNotReplaceable(const std::string& path);
+
   // ---- locks ----
   // The lock files held now, sorted.
   std::vector<std::string> HeldLocks() const;
@@ -103,6 +111,7 @@ class FakeFileSystem : public FileSystem {
   int Lock(const std::string& lockPath, int& handle) override;
   void Unlock(int handle) override;
   std::string WorkingDirectory() override { return workingDirectory; }
+  int Inspect(const std::string& path, FileCheckInfo& info) override;
 
   // A path made absolute and plain: no "//", no "/./", no trailing "/".
   std::string Normal(const std::string& path) const;
@@ -131,7 +140,8 @@ class FakeFileSystem : public FileSystem {
 
   std::map<std::string, Node> nodes_;  // by normal path; "/" is always there
   std::vector<Fault> faults_;
-  std::map<int, std::string> locks_;  // handle -> lock file
+  std::map<std::string, FileCheckInfo> marks_;  // by normal path: Inspect's answer
+  std::map<int, std::string> locks_;            // handle -> lock file
   int nextHandle_ = 1;
   unsigned tempSerial_ = 0;
   int64_t dieAfter_ = 0;
