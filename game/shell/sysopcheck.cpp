@@ -17,9 +17,8 @@
 
 namespace {
 
-// A data file larger than this is damaged: the largest real table (20,000
-// ranked players) is about 1.5 MB.
-constexpr uint64_t kLargestDataFile = 8u << 20;
+// A data file larger than this is damaged: the game does not read it.
+constexpr uint64_t kLargestDataFile = kMaxReadBytes;
 // A temporary file older than this was left by a writer that was killed.
 constexpr int64_t kStaleTempMs = 3600 * 1000;
 // The lines of qgs.log shown at the end.
