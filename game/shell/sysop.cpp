@@ -145,8 +145,10 @@ int RunSysopCommand(const std::vector<std::string>& args, std::string& out) {
     return SysopRemoveGame(number, out);
   }
   static const std::map<std::string, int (*)(std::string&)> kCommands = {
-      {"--version", SysopVersion}, {"--help", SysopHelp},
-      {"--check", SysopCheck},     {"--games", SysopGames},
+      {"--version", SysopVersion},
+      {"--help", SysopHelp},
+      {"--check", SysopCheck},
+      {"--games", SysopGames},
       {"--maintenance", SysopMaintenance},
   };
   auto found = kCommands.find(command);
@@ -166,8 +168,8 @@ int SysopMain(int argc, char** argv) {
 }
 
 int SysopVersion(std::string& out) {
-  out += std::string("qgs (Verevar & Uruzodedo) version ") + VERSION + ", updated " + UPDATED +
-         "\n";
+  out +=
+      std::string("qgs (Verevar & Uruzodedo) version ") + VERSION + ", updated " + UPDATED + "\n";
   return seOk;
 }
 
@@ -210,8 +212,7 @@ int SysopGames(std::string& out) {
   const std::vector<TSysopGame> completed = SysopScanFolder("completed", &completedListed);
   out += "Active games: " + std::to_string(active.size()) + "\n";
   for (const TSysopGame& g : active) {
-    const TDateTime expires =
-        g.State.LastMoveDate + static_cast<double>(Config.DaysUntilExpire);
+    const TDateTime expires = g.State.LastMoveDate + static_cast<double>(Config.DaysUntilExpire);
     out += GameLine(g, expires, "expires");
   }
   out += "Completed games: " + std::to_string(completed.size()) + "\n";
@@ -219,8 +220,8 @@ int SysopGames(std::string& out) {
     out += GameLine(g, g.State.LastMoveDate + kKeepCompletedDays, "deleted");
   }
   int code = seOk;
-  for (auto [listed, folder] : {std::pair{activeListed, "games/active"},
-                                std::pair{completedListed, "games/completed"}}) {
+  for (auto [listed, folder] :
+       {std::pair{activeListed, "games/active"}, std::pair{completedListed, "games/completed"}}) {
     if (listed) continue;
     out += std::string("Problem: ") + folder + " cannot be read: " + LastFileError() + "\n";
     code = seProblem;
@@ -274,8 +275,7 @@ int SysopMaintenance(std::string& out) {
   int code = seOk;
   size_t done = 0;
   out += "Expiry pass (games idle " + std::to_string(Config.DaysUntilExpire) +
-         " days or more; completed games kept " + std::to_string(kKeepCompletedDays) +
-         " days):\n";
+         " days or more; completed games kept " + std::to_string(kKeepCompletedDays) + " days):\n";
   for (const auto& [path, g] : activeBefore) {
     if (activeAfter.count(path)) continue;
     const std::string completedPath = "games/completed/" + path.substr(path.rfind('/') + 1);
@@ -290,7 +290,8 @@ int SysopMaintenance(std::string& out) {
   }
   for (const auto& [path, g] : completedBefore) {
     if (completedAfter.count(path)) continue;
-    out += "  " + GameName(g) + ": deleted, last move " + SysopDateText(g.State.LastMoveDate) + "\n";
+    out +=
+        "  " + GameName(g) + ": deleted, last move " + SysopDateText(g.State.LastMoveDate) + "\n";
     ++done;
   }
   const TDateTime now = Now();
@@ -302,14 +303,15 @@ int SysopMaintenance(std::string& out) {
   if (done == 0 && code == seOk) out += "  nothing to do\n";
 
   out += "Tidy-up of leftovers:\n";
-  if (leftoverBefore && !leftoverAfter) out += "  finished a change a stopped node left half done\n";
+  if (leftoverBefore && !leftoverAfter)
+    out += "  finished a change a stopped node left half done\n";
   if (leftoverAfter) {
-    out += "  Problem: a change record is still there (" + ChangeRecordPath() +
-           "); see qgs.log\n";
+    out += "  Problem: a change record is still there (" + ChangeRecordPath() + "); see qgs.log\n";
     code = seProblem;
   }
   if (tempsAfter < tempsBefore)
-    out += "  removed " + Plural(tempsBefore - tempsAfter, "stale temporary file", "stale temporary files") + "\n";
+    out += "  removed " +
+           Plural(tempsBefore - tempsAfter, "stale temporary file", "stale temporary files") + "\n";
   if (tempsAfter > 0)
     out += "  left " + Plural(tempsAfter, "temporary file", "temporary files") +
            " younger than an hour or not this program's\n";

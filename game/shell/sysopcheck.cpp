@@ -66,8 +66,7 @@ std::string ParseConfig(const std::vector<std::string>& lines) {
     int32_t value;
     if (!TryStrToInt32(line, value))
       return "line " + std::to_string(i + 1) + " (" + kWhat[i - 2] + ") is not a number";
-    if (value < 1)
-      return "line " + std::to_string(i + 1) + " (" + kWhat[i - 2] + ") is below 1";
+    if (value < 1) return "line " + std::to_string(i + 1) + " (" + kWhat[i - 2] + ") is below 1";
   }
   return "";
 }
@@ -98,8 +97,7 @@ std::string ParseRankings(const std::vector<std::string>& lines) {
   if (lines.empty()) return "";
   size_t at = 0;
   TDateTime stamp;
-  if (lines[0].find_first_of("/-:") != std::string::npos && TryStrToDateTime(lines[0], stamp))
-    ++at;
+  if (lines[0].find_first_of("/-:") != std::string::npos && TryStrToDateTime(lines[0], stamp)) ++at;
   int32_t count;
   if (at >= lines.size() || !ParseIntLine(lines[at], count) || count < 0)
     return "line " + std::to_string(at + 1) + " is not the number of players";
@@ -107,8 +105,7 @@ std::string ParseRankings(const std::vector<std::string>& lines) {
   // numbers, then the date.
   const size_t body = lines.size() - at - 1;
   if (body != static_cast<size_t>(count) * 10 && body != static_cast<size_t>(count) * 9)
-    return std::to_string(count) + " players announced, " + std::to_string(body) +
-           " lines follow";
+    return std::to_string(count) + " players announced, " + std::to_string(body) + " lines follow";
   const size_t per = body == static_cast<size_t>(count) * 10 ? 10 : 9;
   for (size_t r = 0; r < static_cast<size_t>(count); ++r) {
     for (size_t k = 2; k < 8; ++k) {
@@ -235,8 +232,9 @@ void CheckDataFile(Findings& f, const std::string& dir, const DataFile& file) {
     }
   }
   if (file.Written && !info.Replaceable) {
-    f.Problem(file.Name, "this user cannot replace it (the folder's write permission, or a "
-                         "sticky folder and another owner)");
+    f.Problem(file.Name,
+              "this user cannot replace it (the folder's write permission, or a "
+              "sticky folder and another owner)");
     return;
   }
   f.Ok(file.Name, Bytes(info.Size) + ", " + std::to_string(lines.size()) + " lines, reads whole" +
@@ -256,8 +254,9 @@ void CheckLockFiles(Findings& f, const std::string& dir) {
     if (info.Kind != FileKind::File) {
       f.Problem(name, NotAPlainFile(info, "a lock file"));
     } else if (!info.Writable) {
-      f.Problem(name, "this user cannot open it for writing, so cannot take its lock (its mode "
-                      "or owner: every node's user must be able to write the lock files)");
+      f.Problem(name,
+                "this user cannot open it for writing, so cannot take its lock (its mode "
+                "or owner: every node's user must be able to write the lock files)");
     } else {
       ++fine;
       if (writableLock.empty()) writableLock = dir + name;
@@ -312,7 +311,8 @@ void CheckTempFiles(Findings& f) {
                           " hours old), left by a writer that was stopped; qgs --maintenance "
                           "removes it");
   }
-  if (fresh > 0) f.Note("temporary files", std::to_string(fresh) + " younger than an hour (in use)");
+  if (fresh > 0)
+    f.Note("temporary files", std::to_string(fresh) + " younger than an hour (in use)");
 }
 
 void CheckGameFiles(Findings& f, const std::string& dir) {

@@ -139,15 +139,17 @@ TEST_F(SysopCommands, EachCommandFromAShellInADoorFolder) {
   PutGame("20261212120000456", 2, 0.1);  // in play
   r = RunQgs(door_, {"--games"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_TRUE(Has(r.out, "Active games: 2\n  #1  in progress; Ann (Queen Ann) vs Bob (King Bob); "
-                         "Ann to move; month 5; last move "))
+  EXPECT_TRUE(Has(r.out,
+                  "Active games: 2\n  #1  in progress; Ann (Queen Ann) vs Bob (King Bob); "
+                  "Ann to move; month 5; last move "))
       << r.out;
   EXPECT_TRUE(Has(r.out, "games/active/game_20261212120000456.dat\nCompleted games: 0\n"));
 
   r = RunQgs(door_, {"--maintenance"});
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_TRUE(Has(r.out, "  game #1 (games/active/game_20261201120000123.dat): moved to "
-                         "completed, completed, won by King Bob\n"))
+  EXPECT_TRUE(Has(r.out,
+                  "  game #1 (games/active/game_20261201120000123.dat): moved to "
+                  "completed, completed, won by King Bob\n"))
       << r.out;
   EXPECT_TRUE(fs::exists(door_ / "games/completed/game_20261201120000123.dat"));
   EXPECT_TRUE(Has(Text(door_ / "qgs-pvp-alltime.dat"), "Bob\nKing Bob\n1\n1\n0\n"));
@@ -156,7 +158,8 @@ TEST_F(SysopCommands, EachCommandFromAShellInADoorFolder) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_FALSE(fs::exists(door_ / "games/active/game_20261212120000456.dat"));
   EXPECT_FALSE(fs::exists(door_ / "qgs-commit.dat"));
-  EXPECT_TRUE(Has(Text(door_ / "qgs.log"), "\"(sysop)\": Removed game #2")) << Text(door_ / "qgs.log");
+  EXPECT_TRUE(Has(Text(door_ / "qgs.log"), "\"(sysop)\": Removed game #2"))
+      << Text(door_ / "qgs.log");
   r = RunQgs(door_, {"--remove-game", "2"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "No game is numbered 2 (qgs --games lists them)\n");

@@ -39,8 +39,8 @@ class SysopTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return fake.gameDir + name; }
 
   // A game of Ann (to move) and Bob, last moved daysAgo before now.
-  void PutGame(const std::string& folder, const std::string& id, int32_t number,
-               TGameStatus status, int32_t month, double daysAgo) {
+  void PutGame(const std::string& folder, const std::string& id, int32_t number, TGameStatus status,
+               int32_t month, double daysAgo) {
     TPvPGameState s =
         TwoCallerGame(id, number, status, {"Ann", "Queen Ann", "Bob", "King Bob", "Ann"});
     s.MonthNumber = month;
@@ -148,8 +148,8 @@ TEST_F(SysopTest, TheGamesActiveThenCompleted) {
   files.Put(Path("qgs.cfg"), "Sam\nThe Keep\n10\n3\n");
   PutGame("completed", "20261201120000123", 1, gsCompleted, 5, 2);
   PutGame("active", "20261208120000456", 2, gsInProgress, 4, 0.5);
-  TPvPGameState open = TwoCallerGame("20261209110000789", 3, gsWaitingForPlayers,
-                                     {"Cy", "Cy", "", "", ""});
+  TPvPGameState open =
+      TwoCallerGame("20261209110000789", 3, gsWaitingForPlayers, {"Cy", "Cy", "", "", ""});
   open.LastMoveDate = fake.Now() - kHour;
   ASSERT_TRUE(open.SaveToFile(Path("games/active/") + GameFile(open.GameID)));
   TPvPGameState won = ReadGame(Path("games/completed/game_20261201120000123.dat"));
@@ -157,17 +157,18 @@ TEST_F(SysopTest, TheGamesActiveThenCompleted) {
   ASSERT_TRUE(won.SaveToFile(Path("games/completed/game_20261201120000123.dat")));
 
   EXPECT_EQ(Run({"--games"}), seOk);
-  EXPECT_EQ(out,
-            "Active games: 2\n"
-            "  #2  in progress; Ann (Queen Ann) vs Bob (King Bob); Ann to move; month 4; "
-            "last move 2026-12-09 00:00; expires 2026-12-12 00:00; "
-            "games/active/game_20261208120000456.dat\n"
-            "  #3  waiting for an opponent; Cy vs (open seat); month 1; last move 2026-12-09 11:00; "
-            "expires 2026-12-12 11:00; games/active/game_20261209110000789.dat\n"
-            "Completed games: 1\n"
-            "  #1  completed, won by King Bob; Ann (Queen Ann) vs Bob (King Bob); month 5; "
-            "last move 2026-12-07 12:00; deleted 2026-12-14 12:00; "
-            "games/completed/game_20261201120000123.dat\n");
+  EXPECT_EQ(
+      out,
+      "Active games: 2\n"
+      "  #2  in progress; Ann (Queen Ann) vs Bob (King Bob); Ann to move; month 4; "
+      "last move 2026-12-09 00:00; expires 2026-12-12 00:00; "
+      "games/active/game_20261208120000456.dat\n"
+      "  #3  waiting for an opponent; Cy vs (open seat); month 1; last move 2026-12-09 11:00; "
+      "expires 2026-12-12 11:00; games/active/game_20261209110000789.dat\n"
+      "Completed games: 1\n"
+      "  #1  completed, won by King Bob; Ann (Queen Ann) vs Bob (King Bob); month 5; "
+      "last move 2026-12-07 12:00; deleted 2026-12-14 12:00; "
+      "games/completed/game_20261201120000123.dat\n");
 }
 
 TEST_F(SysopTest, RemoveAGameUnderTheStoreLockThroughTheChangeRecordCreditingNobody) {
@@ -211,8 +212,8 @@ TEST_F(SysopTest, RemoveAGameUnderTheStoreLockThroughTheChangeRecordCreditingNob
 
 TEST_F(SysopTest, MaintenanceRunsTheExpiryPassThenTidiesUpAndSaysWhatItDid) {
   files.Put(Path("qgs.cfg"), "Sam\nThe Keep\n10\n3\n");
-  PutGame("active", "20261201120000123", 1, gsInProgress, 5, 4);   // Ann forfeits
-  PutGame("active", "20261202120000123", 2, gsInProgress, 2, 4);   // abandoned
+  PutGame("active", "20261201120000123", 1, gsInProgress, 5, 4);    // Ann forfeits
+  PutGame("active", "20261202120000123", 2, gsInProgress, 2, 4);    // abandoned
   PutGame("active", "20261208120000456", 3, gsInProgress, 6, 0.5);  // kept
   PutGame("completed", "20261101120000123", 4, gsCompleted, 9, 8);  // deleted
   files.Put(Path("qgs.dat.tmp.aB3dE6"), "half");
@@ -245,8 +246,9 @@ TEST_F(SysopTest, MaintenanceThatCannotCloseAStaleGameOrFinishAChangeSaysSo) {
   files.Put(Path("qgs-commit.dat"), "damaged beyond reading\n");
   files.FailAlways(Op::Rename, EIO);
   EXPECT_EQ(Run({"--maintenance"}), seProblem);
-  EXPECT_TRUE(Has(out, "  Problem: game #1 (games/active/game_20261201120000123.dat) is stale but "
-                       "was not closed (see qgs.log)\n"))
+  EXPECT_TRUE(Has(out,
+                  "  Problem: game #1 (games/active/game_20261201120000123.dat) is stale but "
+                  "was not closed (see qgs.log)\n"))
       << out;
   EXPECT_TRUE(Has(out, "  Problem: a change record is still there")) << out;
   EXPECT_TRUE(files.HeldLocks().empty());
