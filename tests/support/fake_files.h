@@ -67,6 +67,15 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> TempFiles() const;
   // Sets a file's modification time.
   void Touch(const std::string& path, TDateTime when);
+  // Something other than a plain file, as anyone who may write to the
+  // folder could put one: a symbolic link (to a file outside, say; Stat
+  // sees a file, as stat(2) does through the link) or a FIFO (Stat sees
+  // FileKind::Other). Read, Append and Lock of it fail as the real ones do
+  // (ELOOP, EINVAL) and leave it as it was; a rename over it or a removal
+  // replaces it as any file. Get gives "".
+  enum class Planted { Link, Fifo };
+  void Plant(const std::string& path, Planted what);
+  bool IsPlanted(const std::string& path) const;
 
   // ---- faults ----
   // The nth call of op from now fails with err, without effect (once).
@@ -88,8 +97,9 @@ class FakeFileSystem : public FileSystem {
   std::string workingDirectory = "/";
 
   // ---- what Inspect shows beyond the map (the sysop's check) ----
-  // The name is a link, FIFO or device (kind: "a FIFO", ...), whatever the
-  // map holds under it; it is listed in its folder.
+  // A planted link or FIFO shows as one. MarkOther makes any name (a
+  // folder's, say) show as a link, FIFO or device (kind: "a device", ...),
+  // whatever the map holds under it; it is listed in its folder.
   void MarkOther(const std::string& path, const std::string& kind);
   // This user may not open the file for writing; may not replace it.
   void MarkNotWritable(const std::string& path);
@@ -123,6 +133,7 @@ class FakeFileSystem : public FileSystem {
     bool folder = false;
     std::string data;
     TDateTime modified = 0;
+    bool link = false, fifo = false;  // planted
   };
   struct Fault {
     Op op;
@@ -134,6 +145,8 @@ class FakeFileSystem : public FileSystem {
   int Check(Op op);
   // Records a mutating step; dies when it is the chosen one.
   void Step(const std::string& what);
+  // 0 for a plain file; the errno of opening anything else planted there.
+  static int PlainOr(const Node& n);
   // 0 when path's folder exists, else the errno a real call would give.
   int ParentOk(const std::string& path) const;
   const Node* Find(const std::string& path) const;

@@ -276,11 +276,12 @@ TEST_P(SysopDamageTest, TheCheckFindsIt) {
 
 const Damage kDamages[] = {
     {"link_at_a_data_file",
-     [](SysopTest& t) { t.files.MarkOther(t.Path("qgs-online.dat"), "a symbolic link"); },
+     [](SysopTest& t) { t.files.Plant(t.Path("qgs-online.dat"), FakeFileSystem::Planted::Link); },
      "PROBLEM qgs-online.dat: a symbolic link where a data file goes"},
     {"fifo_at_a_game_file",
      [](SysopTest& t) {
-       t.files.MarkOther(t.Path("games/active/game_20261209000000001.dat"), "a FIFO");
+       t.files.Plant(t.Path("games/active/game_20261209000000001.dat"),
+                     FakeFileSystem::Planted::Fifo);
      },
      "PROBLEM games/active/game_20261209000000001.dat: a FIFO where a game file goes"},
     {"folder_at_a_data_file",
@@ -331,8 +332,8 @@ const Damage kDamages[] = {
      },
      "PROBLEM qgs.dat.lock: this user cannot open it for writing"},
     {"lock_file_a_link",
-     [](SysopTest& t) { t.files.MarkOther(t.Path("games/store.lock"), "a symbolic link"); },
-     "PROBLEM games/store.lock: a symbolic link where a lock file goes"},
+     [](SysopTest& t) { t.files.MarkOther(t.Path("games/store.lock"), "a device"); },
+     "PROBLEM games/store.lock: a device where a lock file goes"},
     {"locks_refused", [](SysopTest& t) { t.files.FailAlways(Op::Lock, ENOLCK); },
      "PROBLEM locks: this file system refuses them: No locks available"},
     {"leftover_change_record",
