@@ -79,6 +79,13 @@ class PosixFileSystem final : public FileSystem {
       text.append(buf, static_cast<size_t>(n));
     }
     int err = n < 0 ? LastErrno() : 0;  // a folder, for one, opens but cannot be read
+    // A data file is replaced by a rename, never cut in place: fewer bytes
+    // than it holds means a read that ended early, not a shorter file.
+    struct stat st {};
+    if (err == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        text.size() < static_cast<uint64_t>(st.st_size)) {
+      err = EIO;
+    }
     close(fd);
     if (err == 0) contents = std::move(text);
     return err;

@@ -26,7 +26,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The whole file. A folder is an error (EISDIR).
+  // The whole file. A folder is an error (EISDIR), and so is a read that
+  // ends before the file does (EIO): a part is never taken for the whole.
   virtual int ReadFile(const std::string& path, std::string& contents) = 0;
 
   // Replaces the file's contents atomically: a temporary file

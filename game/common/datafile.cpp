@@ -169,3 +169,21 @@ bool ExistsButUnreadable(const std::string& path) {
   std::string contents;
   return FileExists(path) && !ReadFileText(path, contents);
 }
+
+bool ReadForChange(const std::string& path, std::string& contents, bool& existed) {
+  contents.clear();
+  existed = false;
+  const int err = Files().ReadFile(path, contents);
+  if (err == ENOENT) return true;
+  existed = true;
+  if (err == 0) return true;
+  contents.clear();
+  return Logged(err, "Could not read " + path);
+}
+
+bool ReadLinesForChange(const std::string& path, std::vector<std::string>& lines, bool& existed) {
+  std::string text;
+  if (!ReadForChange(path, text, existed)) return false;
+  lines = SplitLines(text);
+  return true;
+}
