@@ -92,6 +92,14 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int WriteFileAtomic(const std::string& path, std::string_view contents) override {
+    return Replace(path, contents, true);
+  }
+
+  int WriteFileAtomicUnsynced(const std::string& path, std::string_view contents) override {
+    return Replace(path, contents, false);
+  }
+
+  int Replace(const std::string& path, std::string_view contents, bool sync) {
     // mkstemp names the temporary file uniquely, so two nodes writing at the
     // same moment never share one.
     std::string tmpl = path + ".tmp.XXXXXX";
@@ -101,7 +109,7 @@ class PosixFileSystem final : public FileSystem {
     // new one, never an empty one.
     int err = fchmod(fd, ModeFor(path)) == 0 ? 0 : LastErrno();
     if (err == 0) err = WriteAll(fd, contents);
-    if (err == 0 && fsync(fd) != 0) err = LastErrno();
+    if (err == 0 && sync && fsync(fd) != 0) err = LastErrno();
     if (close(fd) != 0 && err == 0) err = LastErrno();
     if (err == 0 && rename(tmpl.c_str(), path.c_str()) != 0) err = LastErrno();
     if (err != 0) unlink(tmpl.c_str());

@@ -36,6 +36,14 @@ class FileSystem {
   // was and the temporary file is removed. A new file gets 0666 less the
   // umask; an existing one keeps its permissions.
   virtual int WriteFileAtomic(const std::string& path, std::string_view contents) = 0;
+  // The same without the flush to the disk: every reader still sees the old
+  // contents or the new, but after the machine itself stops the file may be
+  // empty. For a file that only shows the moment (who is online), whose
+  // next rewrite mends it, and which is rewritten too often to wait for the
+  // disk each time.
+  virtual int WriteFileAtomicUnsynced(const std::string& path, std::string_view contents) {
+    return WriteFileAtomic(path, contents);
+  }
 
   // Renames from over to, replacing it atomically.
   virtual int Rename(const std::string& from, const std::string& to) = 0;

@@ -53,6 +53,10 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents) {
   return Logged(Files().WriteFileAtomic(path, contents), "Could not write " + path);
 }
 
+bool WriteFileAtomicUnsynced(const std::string& path, const std::string& contents) {
+  return Logged(Files().WriteFileAtomicUnsynced(path, contents), "Could not write " + path);
+}
+
 bool FileExists(const std::string& path) {
   FileInfo info;
   return Files().Stat(path, info) == 0;

@@ -56,6 +56,9 @@ std::string LastFileError();
 // gets the usual permissions (0666 less the umask); an existing one keeps
 // its own.
 bool WriteFileAtomic(const std::string& path, const std::string& contents);
+// The same without waiting for the disk (FileSystem::WriteFileAtomicUnsynced):
+// for a file that only shows the moment and is mended by its next rewrite.
+bool WriteFileAtomicUnsynced(const std::string& path, const std::string& contents);
 
 // True when anything exists under the name (a file, or a folder that a
 // reader would then fail to read).

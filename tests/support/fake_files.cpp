@@ -186,6 +186,14 @@ int FakeFileSystem::ReadFile(const std::string& path, std::string& contents) {
 }
 
 int FakeFileSystem::WriteFileAtomic(const std::string& path, std::string_view contents) {
+  return Replace(path, contents, true);
+}
+
+int FakeFileSystem::WriteFileAtomicUnsynced(const std::string& path, std::string_view contents) {
+  return Replace(path, contents, false);
+}
+
+int FakeFileSystem::Replace(const std::string& path, std::string_view contents, bool sync) {
   const std::string p = Normal(path);
   if (int err = Check(Op::Write)) return err;
   if (int err = ParentOk(p)) return err;
@@ -201,8 +209,10 @@ int FakeFileSystem::WriteFileAtomic(const std::string& path, std::string_view co
     Step("unlink " + temp);
     return err;
   };
-  if (int err = Check(Op::Fsync)) return dropTemp(err);
-  Step("fsync " + temp);
+  if (sync) {
+    if (int err = Check(Op::Fsync)) return dropTemp(err);
+    Step("fsync " + temp);
+  }
   if (int err = Check(Op::Rename)) return dropTemp(err);
   Node node = std::move(nodes_[temp]);
   nodes_.erase(temp);
