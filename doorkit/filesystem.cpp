@@ -51,6 +51,32 @@ mode_t ModeFor(const std::string& path) {
   return NewFileMode();
 }
 
+// The whole of an open file, unless it is larger than kMaxReadBytes (EFBIG):
+// its size is asked first, so such a file is not read at all, and a file
+// that grows past the bound while it is read is refused all the same.
+// contents is left alone on any failure.
+int ReadBounded(int fd, std::string& contents) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return LastErrno();
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxReadBytes) return EFBIG;
+  std::string text;
+  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  char buf[8192];
+  for (;;) {
+    ssize_t n = Retry([&] { return read(fd, buf, sizeof buf); });
+    if (n < 0) return LastErrno();  // a folder, for one, opens but cannot be read
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxReadBytes) return EFBIG;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  // A data file is replaced by a rename, never cut in place: fewer bytes
+  // than it held when opened means a read that ended early, not a shorter
+  // file, and a part must never be taken for the whole.
+  if (S_ISREG(st.st_mode) && text.size() < static_cast<uint64_t>(st.st_size)) return EIO;
+  contents = std::move(text);
+  return 0;
+}
+
 TDateTime LocalDateTime(const timespec& ts) {
   time_t secs = ts.tv_sec;
   tm local{};
@@ -64,30 +90,8 @@ class PosixFileSystem final : public FileSystem {
   int ReadFile(const std::string& path, std::string& contents) override {
     int fd = Retry([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) return LastErrno();
-    std::string text;
-    char buf[8192];
-    ssize_t n;
-    for (bool first = true; (n = Retry([&] { return read(fd, buf, sizeof buf); })) > 0;
-         first = false) {
-      // Most files (every game file) fit the buffer: only a bigger one is
-      // worth asking its size, which costs a listing one call a file.
-      struct stat st {};
-      if (first && n == static_cast<ssize_t>(sizeof buf) && fstat(fd, &st) == 0 &&
-          S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<size_t>(st.st_size));
-      }
-      text.append(buf, static_cast<size_t>(n));
-    }
-    int err = n < 0 ? LastErrno() : 0;  // a folder, for one, opens but cannot be read
-    // A data file is replaced by a rename, never cut in place: fewer bytes
-    // than it holds means a read that ended early, not a shorter file.
-    struct stat st {};
-    if (err == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        text.size() < static_cast<uint64_t>(st.st_size)) {
-      err = EIO;
-    }
+    int err = ReadBounded(fd, contents);
     close(fd);
-    if (err == 0) contents = std::move(text);
     return err;
   }
 

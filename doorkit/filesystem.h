@@ -14,6 +14,12 @@
 
 #include "doorkit/platform.h"
 
+// No file the game reads is near this size: the largest real one, a
+// rankings table of 20,000 ranked players, is about 1.5 MB. A larger file is
+// damaged or planted, and reading it whole would hold a lock (and the
+// memory) for as long as it took.
+constexpr uint64_t kMaxReadBytes = uint64_t{8} << 20;
+
 enum class FileKind { None, File, Folder, Other };
 
 struct FileInfo {
@@ -26,8 +32,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The whole file. A folder is an error (EISDIR), and so is a read that
-  // ends before the file does (EIO): a part is never taken for the whole.
+  // The whole file. A folder is an error (EISDIR); so is a file larger than
+  // kMaxReadBytes (EFBIG), which is not read at all, and a read that ends
+  // before the file does (EIO).
   virtual int ReadFile(const std::string& path, std::string& contents) = 0;
 
   // Replaces the file's contents atomically: a temporary file

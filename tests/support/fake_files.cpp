@@ -181,6 +181,7 @@ int FakeFileSystem::ReadFile(const std::string& path, std::string& contents) {
   const Node* n = Find(path);
   if (!n) return ENOENT;
   if (n->folder) return EISDIR;
+  if (n->data.size() > kMaxReadBytes) return EFBIG;
   contents = n->data;
   return 0;
 }
