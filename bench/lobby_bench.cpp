@@ -110,14 +110,10 @@ void BM_ShowGameLobby(benchmark::State& state) {
 void LobbyBesideReadPass(benchmark::State& state, bool ARedraw);
 
 // A first draw: every file is read.
-void BM_LobbyBesideReadPass(benchmark::State& state) {
-  LobbyBesideReadPass(state, false);
-}
+void BM_LobbyBesideReadPass(benchmark::State& state) { LobbyBesideReadPass(state, false); }
 
 // A redraw with nothing changed: the summaries of the last draw are kept.
-void BM_LobbyRedrawBesideReadPass(benchmark::State& state) {
-  LobbyBesideReadPass(state, true);
-}
+void BM_LobbyRedrawBesideReadPass(benchmark::State& state) { LobbyBesideReadPass(state, true); }
 
 void LobbyBesideReadPass(benchmark::State& state, bool ARedraw) {
   using Clock = std::chrono::steady_clock;

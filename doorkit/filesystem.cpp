@@ -47,8 +47,73 @@ mode_t NewFileMode() {
 
 mode_t ModeFor(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  // Not through a link: a planted one must not lend its target's mode.
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
   return NewFileMode();
+}
+
+// Whether this user may put a file in path's place: its folder must be
+// writable and searchable, and a sticky folder (as /tmp) lets only the
+// owner of the file or of the folder replace it. st: the file there, if any.
+bool FolderLets(const std::string& path, const struct stat* st) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct stat dir {};
+  if (!st || stat(folder.c_str(), &dir) != 0 || !(dir.st_mode & S_ISVTX)) return true;
+  const uid_t me = geteuid();
+  return me == 0 || st->st_uid == me || dir.st_uid == me;
+}
+
+// Opens a file of the folder as nothing but a plain file. Anyone who may
+// write to the folder may have put something else under the name: a link
+// is not followed (ELOOP), a FIFO or device is not waited on (O_NONBLOCK)
+// and is refused once open (EINVAL), as is a folder (EISDIR).
+int OpenPlainFile(const std::string& path, int flags, int& fd, struct stat& st) {
+  fd = Retry([&] { return open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666); });
+  if (fd < 0) return LastErrno();
+  int err = fstat(fd, &st) != 0    ? LastErrno()
+            : S_ISDIR(st.st_mode)  ? EISDIR
+            : !S_ISREG(st.st_mode) ? EINVAL
+                                   : 0;
+  if (err != 0) {
+    close(fd);
+    fd = -1;
+  }
+  return err;
+}
+
+// The whole of an open file of size bytes, unless that is more than
+// kMaxReadBytes (EFBIG): such a file is not read at all, and one that grows
+// past the bound while it is read is refused all the same. contents is left
+// alone on any failure, and fewer bytes than size is a failure (EIO).
+int ReadBounded(int fd, uint64_t size, std::string& contents) {
+  if (size > kMaxReadBytes) return EFBIG;
+  std::string text;
+  text.reserve(static_cast<size_t>(size));
+  char buf[8192];
+  for (;;) {
+    ssize_t n = Retry([&] { return read(fd, buf, sizeof buf); });
+    if (n < 0) return LastErrno();
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxReadBytes) return EFBIG;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  // A data file is replaced by a rename, never cut in place: fewer bytes
+  // than it held when opened means a read that ended early, not a shorter
+  // file, and a part must never be taken for the whole.
+  if (text.size() < size) return EIO;
+  contents = std::move(text);
+  return 0;
+}
+
+// The lock file, opened as a plain file: a link planted in its place could
+// otherwise make the door create or lock a file anywhere.
+int OpenLockFile(const std::string& path, int& fd) {
+  struct stat st {};
+  return OpenPlainFile(path, O_RDWR | O_CREAT, fd, st);
 }
 
 TDateTime LocalDateTime(const timespec& ts) {
@@ -90,34 +155,12 @@ class PosixFileSystem final : public FileSystem {
 
   // The info, when asked for, is the open file's own: the one read.
   int ReadWithInfo(const std::string& path, std::string& contents, FileInfo* info) {
-    int fd = Retry([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (fd < 0) return LastErrno();
-    if (info) {
-      struct stat st {};
-      if (fstat(fd, &st) != 0) {
-        int err = LastErrno();
-        close(fd);
-        return err;
-      }
-      *info = InfoOf(st);
-    }
-    std::string text;
-    char buf[8192];
-    ssize_t n;
-    for (bool first = true; (n = Retry([&] { return read(fd, buf, sizeof buf); })) > 0;
-         first = false) {
-      // Most files (every game file) fit the buffer: only a bigger one is
-      // worth asking its size, which costs a listing one call a file.
-      struct stat st {};
-      if (first && n == static_cast<ssize_t>(sizeof buf) && fstat(fd, &st) == 0 &&
-          S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<size_t>(st.st_size));
-      }
-      text.append(buf, static_cast<size_t>(n));
-    }
-    int err = n < 0 ? LastErrno() : 0;  // a folder, for one, opens but cannot be read
+    int fd;
+    struct stat st {};
+    if (int err = OpenPlainFile(path, O_RDONLY, fd, st)) return err;
+    if (info) *info = InfoOf(st);
+    int err = ReadBounded(fd, static_cast<uint64_t>(st.st_size), contents);
     close(fd);
-    if (err == 0) contents = std::move(text);
     return err;
   }
 
@@ -182,9 +225,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Append(const std::string& path, std::string_view bytes) override {
-    int fd =
-        Retry([&] { return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666); });
-    if (fd < 0) return LastErrno();
+    int fd;
+    struct stat st {};
+    if (int err = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT, fd, st)) return err;
     ssize_t n = Retry([&] { return write(fd, bytes.data(), bytes.size()); });
     int err = n < 0 ? LastErrno() : static_cast<size_t>(n) < bytes.size() ? EIO : 0;
     if (close(fd) != 0 && err == 0) err = LastErrno();
@@ -195,8 +238,8 @@ class PosixFileSystem final : public FileSystem {
     handle = -1;
     // An exclusive byte-range lock needs a descriptor open for writing: on
     // NFS every lock is one, so the lock file is opened read-write always.
-    int fd = Retry([&] { return open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
-    if (fd < 0) return LastErrno();
+    int fd;
+    if (int err = OpenLockFile(lockPath, fd)) return err;
     // An open-file-description lock: owned by this descriptor, not by the
     // process, so it excludes other opens in the same process as flock did,
     // and it is a POSIX lock, which NFS carries to the server.
@@ -216,6 +259,44 @@ class PosixFileSystem final : public FileSystem {
 
   void Unlock(int handle) override {
     if (handle >= 0) close(handle);  // closing the descriptor releases the lock
+  }
+
+  int Inspect(const std::string& path, FileCheckInfo& info) override {
+    info = FileCheckInfo{};
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+      const int err = LastErrno();
+      info.Replaceable = FolderLets(path, nullptr);
+      return err;
+    }
+    info.Kind = S_ISREG(st.st_mode)   ? FileKind::File
+                : S_ISDIR(st.st_mode) ? FileKind::Folder
+                                      : FileKind::Other;
+    info.OtherKind = S_ISLNK(st.st_mode)                          ? "a symbolic link"
+                     : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                     : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                  : "";
+    info.Size = static_cast<uint64_t>(st.st_size);
+    info.Modified = LocalDateTime(st.st_mtim);
+    const int want = S_ISDIR(st.st_mode) ? W_OK | X_OK : W_OK;
+    info.Writable = faccessat(AT_FDCWD, path.c_str(), want, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+    info.Replaceable = FolderLets(path, &st);
+    return 0;
+  }
+
+  int TryLock(const std::string& lockPath) override {
+    const int fd = Retry([&] {
+      return open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    });
+    if (fd < 0) return LastErrno();
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    int err = Retry([&] { return fcntl(fd, F_OFD_SETLK, &fl); }) == 0 ? 0 : LastErrno();
+    if (err == EAGAIN || err == EACCES) err = 0;  // held elsewhere: locks work here
+    close(fd);
+    return err;
   }
 
   std::string WorkingDirectory() override {
@@ -238,6 +319,23 @@ FileSystem* g_files = nullptr;
 bool SameFile(const FileInfo& a, const FileInfo& b) {
   return a.Kind == b.Kind && a.Size == b.Size && a.Device == b.Device && a.Inode == b.Inode &&
          a.ModifiedNs == b.ModifiedNs && a.ChangedNs == b.ChangedNs;
+}
+
+int FileSystem::Inspect(const std::string& path, FileCheckInfo& info) {
+  info = FileCheckInfo{};
+  FileInfo plain;
+  const int err = Stat(path, plain);
+  info.Kind = plain.Kind;
+  info.Size = plain.Size;
+  info.Modified = plain.Modified;
+  return err;
+}
+
+int FileSystem::TryLock(const std::string& lockPath) {
+  int handle = -1;
+  const int err = Lock(lockPath, handle);
+  if (err == 0) Unlock(handle);
+  return err;
 }
 
 FileSystem& Files() { return g_files ? *g_files : Real(); }

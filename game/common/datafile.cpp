@@ -23,13 +23,34 @@ bool Note(int err) {
 
 std::string LastFileError() { return t_lastFileError; }
 
+namespace {
+
+// What the file layer says of a link, FIFO, device or folder where a plain
+// file should be (see doorkit/filesystem.h).
+bool NotPlain(int err) { return err == ELOOP || err == EINVAL || err == EISDIR; }
+
+// Such a thing stays where it is until the sysop removes it, and every look
+// at the name meets it again: it is logged once.
+void LogIfNotPlain(int err, const std::string& path) {
+  if (NotPlain(err)) {
+    SysopLogOnce(path, "Not a plain file (a link, FIFO, device or folder), left alone: " + path,
+                 FileErrorText(err));
+  }
+}
+
+}  // namespace
+
 DataFileLock::DataFileLock(const std::string& path) {
   error_ = Files().Lock(path + ".lock", handle_);
   if (!Note(error_)) {
     handle_ = -1;
     // Every refused lock is in the sysop's log: it means a share without
     // working locks, and the change the caller wanted was not made.
-    SysopLog("Could not lock " + path + ".lock", LastFileError());
+    if (NotPlain(error_)) {
+      LogIfNotPlain(error_, path + ".lock");
+    } else {
+      SysopLog("Could not lock " + path + ".lock", LastFileError());
+    }
   }
 }
 
@@ -71,6 +92,15 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return Logged(Files().Rename(from, to), "Could not rename " + from + " to " + to);
 }
 
+bool RenameFileUnlogged(const std::string& from, const std::string& to) {
+  return Note(Files().Rename(from, to));
+}
+
+bool DeleteFileUnlogged(const std::string& path) {
+  const int err = Files().Remove(path);
+  return err == ENOENT || Note(err);
+}
+
 bool MakeFolder(const std::string& path) {
   int err = Files().MakeFolder(path);
   if (err == EEXIST) {
@@ -87,11 +117,34 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
 }
 
 bool AppendToFile(const std::string& path, std::string_view bytes) {
-  return Note(Files().Append(path, bytes));
+  const int err = Files().Append(path, bytes);
+  LogIfNotPlain(err, path);
+  return Note(err);
 }
 
+namespace {
+
+// Reads the file. state: the failure was a state of the file rather than of
+// this read (not a plain file, too large), logged once for the session.
+int ReadNotingState(const std::string& path, std::string& contents, bool& state) {
+  const int err = Files().ReadFile(path, contents);
+  // A state of the file, not of this read: said once, not at every look.
+  LogIfNotPlain(err, path);
+  if (err == EFBIG) {
+    SysopLogOnce(path,
+                 "Damaged file (larger than " + std::to_string(kMaxReadBytes) +
+                     " bytes) left as it is: " + path,
+                 FileErrorText(err));
+  }
+  state = NotPlain(err) || err == EFBIG;
+  return err;
+}
+
+}  // namespace
+
 bool ReadFileText(const std::string& path, std::string& contents) {
-  return Note(Files().ReadFile(path, contents));
+  bool state;
+  return Note(ReadNotingState(path, contents, state));
 }
 
 bool ReadFileTextAndInfo(const std::string& path, std::string& contents, FileInfo& info) {
@@ -176,4 +229,23 @@ void KeepPrintable(std::string& text) {
 bool ExistsButUnreadable(const std::string& path) {
   std::string contents;
   return FileExists(path) && !ReadFileText(path, contents);
+}
+
+bool ReadForChange(const std::string& path, std::string& contents, bool& existed) {
+  contents.clear();
+  existed = false;
+  bool state;
+  const int err = ReadNotingState(path, contents, state);
+  if (err == ENOENT) return true;
+  existed = true;
+  if (err == 0) return true;
+  contents.clear();
+  return state ? Note(err) : Logged(err, "Could not read " + path);
+}
+
+bool ReadLinesForChange(const std::string& path, std::vector<std::string>& lines, bool& existed) {
+  std::string text;
+  if (!ReadForChange(path, text, existed)) return false;
+  lines = SplitLines(text);
+  return true;
 }

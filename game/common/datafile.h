@@ -69,6 +69,10 @@ bool FileExists(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Renames from over to (replacing it atomically); false when it could not.
 bool RenameFile(const std::string& from, const std::string& to);
+// RenameFile and DeleteFile for a caller that logs a failure itself, in
+// words that say what the rename or removal was for: one line per failure.
+bool RenameFileUnlogged(const std::string& from, const std::string& to);
+bool DeleteFileUnlogged(const std::string& path);
 // Makes a folder; true when it is there (also when it already was).
 bool MakeFolder(const std::string& path);
 // The names in a folder (no "." or ".."), sorted; false when it cannot be
@@ -89,6 +93,17 @@ bool ReadFileLines(const std::string& path, std::vector<std::string>& lines);
 // True when something exists under the name but cannot be read: rewriting
 // it from what could be read would throw away what it holds.
 bool ExistsButUnreadable(const std::string& path);
+
+// The whole file for a read-change-write: read once, under the file's lock,
+// and the change made from exactly what was read. A file that does not exist
+// reads as empty (existed false), so the change starts empty. Any other
+// failure (an I/O error, a file cut short while read, a folder in its
+// place) is false, with the file and the error in the sysop's log:
+// rewriting it from what could be read would throw away what it holds, so
+// the caller makes no change.
+bool ReadForChange(const std::string& path, std::string& contents, bool& existed);
+// The same, split into lines.
+bool ReadLinesForChange(const std::string& path, std::vector<std::string>& lines, bool& existed);
 
 // Reads a file's lines in order, as the data file readers need them.
 class LineReader {

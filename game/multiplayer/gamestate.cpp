@@ -231,7 +231,7 @@ std::unique_ptr<TPvPGameState> TPvPGameState::CreateFromText(const std::string* 
   const TDateTime unread = std::numeric_limits<TDateTime>::quiet_NaN();
   state->CreatedDate = state->LastMoveDate = state->TimeoutDate = unread;
   const bool read = AText != nullptr;
-  if (read) state->ReadFromText(*AText);
+  if (read) state->LoadFromText(*AText);
   if (!read || std::isnan(state->TimeoutDate)) {
     const TDateTime now = Now();
     if (!read) state->GameID = StampOf(now) + std::to_string(draw);
@@ -287,22 +287,24 @@ std::string TPvPGameState::ToText() const {
 void TPvPGameState::LoadFromFile(const std::string& AFileName) { ReadFromFile(AFileName); }
 
 bool TPvPGameState::ReadFromFile(const std::string& AFileName) {
-  Player1DisplayName.clear();
-  Player2DisplayName.clear();
-  GameNumber = 0;
   std::string text;
-  if (!ReadFileText(AFileName, text)) return false;
-  ReadFromText(text);
+  if (!ReadFileText(AFileName, text)) {
+    Player1DisplayName.clear();
+    Player2DisplayName.clear();
+    GameNumber = 0;
+    return false;
+  }
+  LoadFromText(text);
   return true;
 }
 
 // TGameSummary::OfText reads the same lines the same way: a change here is
 // a change there.
-void TPvPGameState::ReadFromText(const std::string& text) {
+void TPvPGameState::LoadFromText(const std::string& AText) {
   Player1DisplayName.clear();
   Player2DisplayName.clear();
   GameNumber = 0;
-  FieldReader in(text);
+  FieldReader in(AText);
 
   std::string header;
   in.Text(header);
@@ -362,7 +364,7 @@ TDateTime TGameSummary::LastMoveDateOr(TDateTime ANow) const {
 TGameSummary TGameSummary::OfText(const std::string* AText, int AYear) {
   TGameSummary s;
   if (!AText) return s;
-  // Line by line as TPvPGameState::ReadFromText; what a listing does not
+  // Line by line as TPvPGameState::LoadFromText; what a listing does not
   // show goes into these, or is passed over where no line can stop a load.
   int32_t number = 0;
   TDateTime date = 0;

@@ -127,6 +127,22 @@ void FakeFileSystem::Touch(const std::string& path, TDateTime when) {
   it->second.modified = when;
 }
 
+void FakeFileSystem::Plant(const std::string& path, Planted what) {
+  Put(path, "");
+  Node& node = nodes_[Normal(path)];
+  node.link = what == Planted::Link;
+  node.fifo = what == Planted::Fifo;
+}
+
+bool FakeFileSystem::IsPlanted(const std::string& path) const {
+  const Node* n = Find(path);
+  return n && (n->link || n->fifo);
+}
+
+int FakeFileSystem::PlainOr(const Node& n) {
+  return n.folder ? EISDIR : n.link ? ELOOP : n.fifo ? EINVAL : 0;
+}
+
 // ---- faults ----
 
 void FakeFileSystem::Fail(Op op, int err, int nth) {
@@ -183,10 +199,12 @@ std::vector<std::string> FakeFileSystem::HeldLocks() const {
 // ---- FileSystem ----
 
 int FakeFileSystem::ReadFile(const std::string& path, std::string& contents) {
+  readLog.push_back(Normal(path));
   if (int err = Check(Op::Read)) return err;
   const Node* n = Find(path);
   if (!n) return ENOENT;
-  if (n->folder) return EISDIR;
+  if (int err = PlainOr(*n)) return err;
+  if (n->data.size() > kMaxReadBytes) return EFBIG;
   contents = n->data;
   return 0;
 }
@@ -274,7 +292,7 @@ int FakeFileSystem::Stat(const std::string& path, FileInfo& info) {
   if (dead_) return EIO;
   const Node* n = Find(path);
   if (!n) return ENOENT;
-  info.Kind = n->folder ? FileKind::Folder : FileKind::File;
+  info.Kind = n->folder ? FileKind::Folder : n->fifo ? FileKind::Other : FileKind::File;
   info.Size = n->data.size();
   info.Modified = n->modified;
   info.Device = 1;
@@ -282,6 +300,45 @@ int FakeFileSystem::Stat(const std::string& path, FileInfo& info) {
   info.ModifiedNs = std::llround(n->modified * 86400e9);
   info.ChangedNs = info.ModifiedNs;
   return 0;
+}
+
+int FakeFileSystem::Inspect(const std::string& path, FileCheckInfo& info) {
+  info = FileCheckInfo{};
+  if (dead_) return EIO;
+  const std::string p = Normal(path);
+  const Node* n = Find(p);
+  auto mark = marks_.find(p);
+  if (mark != marks_.end()) {
+    info = mark->second;
+    if (info.Kind == FileKind::None && n) info.Kind = n->folder ? FileKind::Folder : FileKind::File;
+  } else if (n && (n->link || n->fifo)) {
+    info.Kind = FileKind::Other;
+    info.OtherKind = n->link ? "a symbolic link" : "a FIFO";
+  } else if (n) {
+    info.Kind = n->folder ? FileKind::Folder : FileKind::File;
+  }
+  if (info.Kind == FileKind::None) return ENOENT;
+  if (n) {
+    info.Size = n->data.size();
+    info.Modified = n->modified;
+  }
+  return 0;
+}
+
+void FakeFileSystem::MarkOther(const std::string& path, const std::string& kind) {
+  FileCheckInfo& mark = marks_[Normal(path)];
+  mark.Kind = FileKind::Other;
+  mark.OtherKind = kind;
+  // Listed in its folder as a real one would be.
+  if (!Find(path)) Put(path, "");
+}
+
+void FakeFileSystem::MarkNotWritable(const std::string& path) {
+  marks_[Normal(path)].Writable = false;
+}
+
+void FakeFileSystem::MarkNotReplaceable(const std::string& path) {
+  marks_[Normal(path)].Replaceable = false;
 }
 
 int FakeFileSystem::ListFolder(const std::string& path, std::vector<std::string>& names) {
@@ -316,7 +373,7 @@ int FakeFileSystem::Append(const std::string& path, std::string_view bytes) {
   const std::string p = Normal(path);
   if (int err = ParentOk(p)) return err;
   Node& node = nodes_[p];
-  if (node.folder) return EISDIR;
+  if (int err = PlainOr(node)) return err;
   node.data.append(bytes);
   node.modified = Clock();
   Step("append " + p);
@@ -329,7 +386,9 @@ int FakeFileSystem::Lock(const std::string& lockPath, int& handle) {
   const std::string p = Normal(lockPath);
   if (int err = ParentOk(p)) return err;
   auto it = nodes_.find(p);
-  if (it != nodes_.end() && it->second.folder) return EISDIR;
+  if (it != nodes_.end()) {
+    if (int err = PlainOr(it->second)) return err;
+  }
   for (const auto& [h, held] : locks_) {
     if (held == p) throw LockDeadlock(p);
   }

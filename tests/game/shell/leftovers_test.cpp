@@ -4,6 +4,7 @@
 // own, and the sysop's log says what was done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -168,6 +169,10 @@ TEST(Leftovers, ADamagedChangeRecordIsSetAsideAndLoggedAndTheDataFilesStayAsThey
       {"an absolute path", header + "remove\n/bbs/outside.dat\nend\n"},
       {"the game directory itself", header + "remove\n.\nend\n"},
       {"a folder", header + "put\nqgs.dat.tmp.commit\nqgs.dat\nremove\ngames\nend\n"},
+      // A folder of the game directory could be a link planted to one outside.
+      {"a name in another folder", header + "remove\nlink/outside.dat\nend\n"},
+      {"a name in games/ itself", header + "remove\ngames/outside.dat\nend\n"},
+      {"a name below games/active", header + "remove\ngames/active/link/outside.dat\nend\n"},
       {"a put from a file that is no change's", header + "put\nqgs-online.dat\nqgs.dat\nend\n"},
   };
   // Found as a process starts, or by the next change of any file.
@@ -256,7 +261,13 @@ TEST_F(LeftoversTest, AChangeLeftHalfDoneThatCannotBeFinishedYetIsNotWrittenOver
   EXPECT_EQ(Text("qgs-commit.dat"), record);
   EXPECT_EQ(Text("qgs-pvp-alltime.dat"), "all-time before\n");
   EXPECT_FALSE(files.IsFile(Path("qgs.dat")));
-  EXPECT_NE(Log().find("Input/output error"), std::string::npos) << Log();
+  // One line for the one failure, from where its context is known.
+  const std::string log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("Could not finish a change to " + Path("qgs-pvp-alltime.dat") +
+                     ": Input/output error"),
+            std::string::npos)
+      << log;
 
   EXPECT_TRUE(change.Commit());
   EXPECT_EQ(Text("qgs-pvp-monthly.dat"), "monthly credited\n");
