@@ -51,6 +51,28 @@ mode_t ModeFor(const std::string& path) {
   return NewFileMode();
 }
 
+// The whole of an open file, unless it is larger than kMaxReadBytes (EFBIG):
+// its size is asked first, so such a file is not read at all, and a file
+// that grows past the bound while it is read is refused all the same.
+// contents is left alone on any failure.
+int ReadBounded(int fd, std::string& contents) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return LastErrno();
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxReadBytes) return EFBIG;
+  std::string text;
+  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  char buf[8192];
+  for (;;) {
+    ssize_t n = Retry([&] { return read(fd, buf, sizeof buf); });
+    if (n < 0) return LastErrno();  // a folder, for one, opens but cannot be read
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxReadBytes) return EFBIG;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  contents = std::move(text);
+  return 0;
+}
+
 TDateTime LocalDateTime(const timespec& ts) {
   time_t secs = ts.tv_sec;
   tm local{};
@@ -64,27 +86,20 @@ class PosixFileSystem final : public FileSystem {
   int ReadFile(const std::string& path, std::string& contents) override {
     int fd = Retry([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) return LastErrno();
-    std::string text;
-    char buf[8192];
-    ssize_t n;
-    for (bool first = true; (n = Retry([&] { return read(fd, buf, sizeof buf); })) > 0;
-         first = false) {
-      // Most files (every game file) fit the buffer: only a bigger one is
-      // worth asking its size, which costs a listing one call a file.
-      struct stat st {};
-      if (first && n == static_cast<ssize_t>(sizeof buf) && fstat(fd, &st) == 0 &&
-          S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<size_t>(st.st_size));
-      }
-      text.append(buf, static_cast<size_t>(n));
-    }
-    int err = n < 0 ? LastErrno() : 0;  // a folder, for one, opens but cannot be read
+    int err = ReadBounded(fd, contents);
     close(fd);
-    if (err == 0) contents = std::move(text);
     return err;
   }
 
   int WriteFileAtomic(const std::string& path, std::string_view contents) override {
+    return Replace(path, contents, true);
+  }
+
+  int WriteFileAtomicUnsynced(const std::string& path, std::string_view contents) override {
+    return Replace(path, contents, false);
+  }
+
+  int Replace(const std::string& path, std::string_view contents, bool sync) {
     // mkstemp names the temporary file uniquely, so two nodes writing at the
     // same moment never share one.
     std::string tmpl = path + ".tmp.XXXXXX";
@@ -94,7 +109,7 @@ class PosixFileSystem final : public FileSystem {
     // new one, never an empty one.
     int err = fchmod(fd, ModeFor(path)) == 0 ? 0 : LastErrno();
     if (err == 0) err = WriteAll(fd, contents);
-    if (err == 0 && fsync(fd) != 0) err = LastErrno();
+    if (err == 0 && sync && fsync(fd) != 0) err = LastErrno();
     if (close(fd) != 0 && err == 0) err = LastErrno();
     if (err == 0 && rename(tmpl.c_str(), path.c_str()) != 0) err = LastErrno();
     if (err != 0) unlink(tmpl.c_str());

@@ -14,6 +14,12 @@
 
 #include "doorkit/platform.h"
 
+// No file the game reads is near this size: the largest real one, a
+// rankings table of 20,000 ranked players, is about 1.5 MB. A larger file is
+// damaged or planted, and reading it whole would hold a lock (and the
+// memory) for as long as it took.
+constexpr uint64_t kMaxReadBytes = uint64_t{8} << 20;
+
 enum class FileKind { None, File, Folder, Other };
 
 struct FileInfo {
@@ -26,7 +32,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The whole file. A folder is an error (EISDIR).
+  // The whole file. A folder is an error (EISDIR); so is a file larger than
+  // kMaxReadBytes (EFBIG), which is not read at all.
   virtual int ReadFile(const std::string& path, std::string& contents) = 0;
 
   // Replaces the file's contents atomically: a temporary file
@@ -35,6 +42,14 @@ class FileSystem {
   // was and the temporary file is removed. A new file gets 0666 less the
   // umask; an existing one keeps its permissions.
   virtual int WriteFileAtomic(const std::string& path, std::string_view contents) = 0;
+  // The same without the flush to the disk: every reader still sees the old
+  // contents or the new, but after the machine itself stops the file may be
+  // empty. For a file that only shows the moment (who is online), whose
+  // next rewrite mends it, and which is rewritten too often to wait for the
+  // disk each time.
+  virtual int WriteFileAtomicUnsynced(const std::string& path, std::string_view contents) {
+    return WriteFileAtomic(path, contents);
+  }
 
   // Renames from over to, replacing it atomically.
   virtual int Rename(const std::string& from, const std::string& to) = 0;

@@ -94,8 +94,11 @@ def measure(name, proc, caller, login):
 
 # Local mode on a pseudo-terminal.
 master, slave = os.openpty()
+# A code-page-437 console whatever this locale: a UTF-8 one gets no sound
+# question.
 proc = subprocess.Popen([qgs, "-L"], stdin=slave, stdout=slave, stderr=slave,
-                        cwd=os.path.dirname(qgs), start_new_session=True)
+                        cwd=os.path.dirname(qgs), start_new_session=True,
+                        env=dict(os.environ, LC_ALL="C"))
 os.close(slave)
 measure("local (pty)", proc, Caller(master), login=True)
 os.close(master)

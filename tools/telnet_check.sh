@@ -51,9 +51,8 @@ expect_screen "Your name (alias):"
 tmux send-keys -t "$session" "Telnet Tester" Enter
 expect_screen "Welcome to Gronels and Slingards Telnet!"
 expect_screen "to continue. -=>"
+# With -U no music is sent, so the sound question is not asked.
 tmux send-keys -t "$session" Enter
-expect_screen "[Y/N] -=>"
-tmux send-keys -t "$session" n
 expect_screen "MAIN MENU"
 expect_screen "Select option:"
 echo "main menu reached:"

@@ -4,7 +4,7 @@
 # suite once more as a single process in a shuffled order, so that state one
 # test leaves behind shows up in another (QGS_SHUFFLE_SEED=N repeats an order).
 # Last, every fuzz target runs briefly over its seed corpus (tools/fuzz.sh,
-# clang).
+# clang). The run ends with one summary of every step that ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh g++ cmake make libgtest-dev telnet
@@ -15,16 +15,58 @@ bash tools/format.sh --check
 bash tools/deps.sh clang libclang-rt-dev || echo "clang could not be installed"
 jobs="$(nproc)"
 seed="${QGS_SHUFFLE_SEED:-$(( $(date +%s) % 100000 ))}"
+
+# One summary at the end, of every step that ran (also when one failed).
+logs="$(mktemp -d)"
+summary=()
+print_summary() {
+  local status=$?
+  echo
+  echo "==== Summary ===="
+  local line
+  for line in "${summary[@]}"; do echo "$line"; done
+  if [ "$status" -eq 0 ]; then
+    echo "All tests passed."
+  else
+    echo "FAILED (exit status $status): see the output above the summary."
+  fi
+  rm -rf "$logs"
+}
+trap print_summary EXIT
+# The first number on a GoogleTest summary line ("[  PASSED  ] 396 tests.").
+first_number() {
+  grep -m1 -F "[$1]" "$2" | grep -o '[0-9][0-9]*' | head -1 || true
+}
+# "N passed, M skipped of T tests (X ms)" from a GoogleTest run's output.
+gtest_counts() {
+  local passed skipped total took
+  passed="$(first_number '  PASSED  ' "$1")"
+  skipped="$(first_number '  SKIPPED ' "$1")"
+  total="$(first_number '==========' "$1")"
+  took="$(grep -m1 -F '[==========]' "$1" | grep -o '[0-9]* ms' || true)"
+  echo "${passed:-0} passed, ${skipped:-0} skipped of ${total:-?} tests ($took)"
+}
+
 for variant in plain sanitize; do
   dir="build/test-$variant"
   flag=OFF
   [ "$variant" = sanitize ] && flag=ON
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DQGS_SANITIZE=$flag >/dev/null
   cmake --build "$dir" -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$dir" --output-on-failure -j"$jobs" \
+    | tee "$logs/ctest-$variant"
+  skipped="$(grep -c '(Skipped)' "$logs/ctest-$variant" || true)"
+  summary+=("$variant, ctest: $(grep -m1 'tests passed' "$logs/ctest-$variant"), $skipped skipped;\
+ $(grep -m1 'Total Test time' "$logs/ctest-$variant" | sed 's/ *Total Test time (real) = */in /')")
   echo "One process, shuffled: $dir/tests/qgs_tests --gtest_shuffle --gtest_random_seed=$seed"
   ASAN_OPTIONS=detect_leaks=1 "$dir/tests/qgs_tests" --gtest_shuffle --gtest_random_seed="$seed" \
-    --gtest_brief=1
+    --gtest_brief=1 | tee "$logs/shuffled-$variant"
+  summary+=("$variant, one process shuffled (seed $seed): $(gtest_counts "$logs/shuffled-$variant")")
 done
-bash tools/fuzz.sh
-echo "All tests passed."
+bash tools/fuzz.sh | tee "$logs/fuzz"
+passed_targets="$(grep -c '^fuzz: .* passed (' "$logs/fuzz" || true)"
+if grep -q 'fuzz targets skipped' "$logs/fuzz"; then
+  summary+=("fuzz: skipped (no clang++)")
+else
+  summary+=("fuzz: $passed_targets targets passed their seeds and 3 s of fuzzing each")
+fi

@@ -90,25 +90,29 @@ bool Apply(const std::string& recordPath, const std::vector<RecordStep>& steps,
   if (untouched) *untouched = true;
   for (const RecordStep& s : steps) {
     if (s.Remove || !FileExists(s.Temp)) continue;
-    if (!RenameFile(s.Temp, s.Target)) {
+    if (!RenameFileUnlogged(s.Temp, s.Target)) {
       const std::string why = LastFileError();
-      if (untouched && *untouched) return false;  // the caller takes it back
-      SysopLog("Could not finish a change to " + s.Target, why);
+      // Untouched, the caller takes the change back: it was never made.
+      SysopLog((untouched && *untouched ? "Could not change " : "Could not finish a change to ") +
+                   s.Target,
+               why);
       return false;
     }
     if (untouched) *untouched = false;
   }
   for (const RecordStep& s : steps) {
     if (!s.Remove) continue;
-    if (!DeleteFile(s.Target)) {
+    if (!DeleteFileUnlogged(s.Target)) {
       const std::string why = LastFileError();
-      if (untouched && *untouched) return false;
-      SysopLog("Could not finish a change removing " + s.Target, why);
+      SysopLog(
+          (untouched && *untouched ? "Could not remove " : "Could not finish a change removing ") +
+              s.Target,
+          why);
       return false;
     }
     if (untouched) *untouched = false;
   }
-  if (!DeleteFile(recordPath)) {
+  if (!DeleteFileUnlogged(recordPath)) {
     SysopLog("Could not remove the change record " + recordPath, LastFileError());
     return false;
   }
@@ -141,7 +145,7 @@ void FinishLocked(const std::string& dir, const std::string& recordPath) {
   if (!ParseRecord(dir, text, steps) || NamesAFolder(steps)) {
     // Records are renamed into place whole, so this one was damaged from
     // outside; replaying part of it could split what it names.
-    if (RenameFile(recordPath, recordPath + ".damaged")) {
+    if (RenameFileUnlogged(recordPath, recordPath + ".damaged")) {
       SysopLog("Damaged change record set aside as " + recordPath + ".damaged", "");
     } else {
       SysopLog("Could not set aside the damaged change record " + recordPath, LastFileError());
@@ -242,9 +246,11 @@ bool TFileChange::Commit() {
   // Its first step failed (something in the way of a file, say): nothing has
   // changed yet, so the change is taken back rather than left for others to
   // retry. Without its record the temporary files are mere leftovers.
-  const std::string why = LastFileError();
-  if (!DeleteFile(recordPath)) {
-    SysopLog("Could not finish a change to " + steps.front().Target, why);
+  // Apply has logged the failed step.
+  if (!DeleteFileUnlogged(recordPath)) {
+    SysopLog("Could not take back a change, left for the next one to finish: could not remove " +
+                 recordPath,
+             LastFileError());
     return true;
   }
   dropTemps();
@@ -267,7 +273,7 @@ void RemoveStaleTempFiles(const std::string& folder, bool (*mine)(const std::str
     std::string base;
     if (!IsTempName(name, base) || !mine(base)) continue;
     int64_t age = 0;
-    if (FileAgeMs(folder + name, age) && age > kStaleTempMs && !DeleteFile(folder + name)) {
+    if (FileAgeMs(folder + name, age) && age > kStaleTempMs && !DeleteFileUnlogged(folder + name)) {
       SysopLog("Could not remove the stale temporary file " + folder + name, LastFileError());
     }
   }

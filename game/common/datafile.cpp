@@ -53,6 +53,10 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents) {
   return Logged(Files().WriteFileAtomic(path, contents), "Could not write " + path);
 }
 
+bool WriteFileAtomicUnsynced(const std::string& path, const std::string& contents) {
+  return Logged(Files().WriteFileAtomicUnsynced(path, contents), "Could not write " + path);
+}
+
 bool FileExists(const std::string& path) {
   FileInfo info;
   return Files().Stat(path, info) == 0;
@@ -65,6 +69,15 @@ bool DeleteFile(const std::string& path) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
   return Logged(Files().Rename(from, to), "Could not rename " + from + " to " + to);
+}
+
+bool RenameFileUnlogged(const std::string& from, const std::string& to) {
+  return Note(Files().Rename(from, to));
+}
+
+bool DeleteFileUnlogged(const std::string& path) {
+  const int err = Files().Remove(path);
+  return err == ENOENT || Note(err);
 }
 
 bool MakeFolder(const std::string& path) {
@@ -87,7 +100,15 @@ bool AppendToFile(const std::string& path, std::string_view bytes) {
 }
 
 bool ReadFileText(const std::string& path, std::string& contents) {
-  return Note(Files().ReadFile(path, contents));
+  const int err = Files().ReadFile(path, contents);
+  // A state of the file, not of this read: said once, not at every look.
+  if (err == EFBIG) {
+    SysopLogOnce(path,
+                 "Damaged file (larger than " + std::to_string(kMaxReadBytes) +
+                     " bytes) left as it is: " + path,
+                 FileErrorText(err));
+  }
+  return Note(err);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -56,6 +56,9 @@ std::string LastFileError();
 // gets the usual permissions (0666 less the umask); an existing one keeps
 // its own.
 bool WriteFileAtomic(const std::string& path, const std::string& contents);
+// The same without waiting for the disk (FileSystem::WriteFileAtomicUnsynced):
+// for a file that only shows the moment and is mended by its next rewrite.
+bool WriteFileAtomicUnsynced(const std::string& path, const std::string& contents);
 
 // True when anything exists under the name (a file, or a folder that a
 // reader would then fail to read).
@@ -64,6 +67,10 @@ bool FileExists(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Renames from over to (replacing it atomically); false when it could not.
 bool RenameFile(const std::string& from, const std::string& to);
+// RenameFile and DeleteFile for a caller that logs a failure itself, in
+// words that say what the rename or removal was for: one line per failure.
+bool RenameFileUnlogged(const std::string& from, const std::string& to);
+bool DeleteFileUnlogged(const std::string& path);
 // Makes a folder; true when it is there (also when it already was).
 bool MakeFolder(const std::string& path);
 // The names in a folder (no "." or ".."), sorted; false when it cannot be

@@ -1,5 +1,7 @@
 #include "game/common/sysoplog.h"
 
+#include <set>
+
 #include "doorkit/door.h"
 #include "doorkit/filesystem.h"
 #include "game/common/datafile.h"
@@ -9,6 +11,8 @@
 #include "game/common/textutil.h"
 
 namespace {
+
+std::set<std::string> g_saidOnce;
 
 // The alias the game knows the caller by, or the drop file's before the
 // game has taken it over.
@@ -31,8 +35,23 @@ std::string SysopLogLine(const std::string& what, const std::string& systemMessa
 }
 
 void SysopLog(const std::string& what, const std::string& systemMessage) {
+  const std::string log = GetGameDir() + "qgs.log";
   std::string line = SysopLogLine(what, systemMessage) + "\n";
+  // Two nodes that find it full at once both rename: the second may move a
+  // fresh log of a few lines over the full one just moved. The bound holds;
+  // at worst one old log is lost.
+  FileInfo info;
+  if (Files().Stat(log, info) == 0 && info.Kind == FileKind::File && info.Size >= kSysopLogBytes) {
+    Files().Rename(log, log + ".1");
+  }
   // One write per line: O_APPEND places it whole at the end, whoever else
   // is appending at the same moment. The log's own failure is not logged.
-  Files().Append(GetGameDir() + "qgs.log", line);
+  Files().Append(log, line);
 }
+
+void SysopLogOnce(const std::string& key, const std::string& what,
+                  const std::string& systemMessage) {
+  if (g_saidOnce.insert(key).second) SysopLog(what, systemMessage);
+}
+
+void SysopLogReset() { g_saidOnce.clear(); }

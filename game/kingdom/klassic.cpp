@@ -103,6 +103,9 @@ void AnnounceSurrender() {
   PressAnyKeyPause();
   DoorGotoX(0);
   DoorWrite(std::string(19, ' '));
+  // Back to the first column: the scoreboard's centred title must start on
+  // the blanked line, not at column 20, where it would wrap.
+  DoorGotoX(0);
 }
 
 void AnnounceVictory(TOutcome& game) {

@@ -34,13 +34,19 @@ void OnlineReset() {
 namespace {
 
 constexpr int64_t kMsPerMinute = 60000;
+// An entry this young reads "Active now" on every screen (the list rounds
+// to whole minutes), so refreshing it would change nothing anyone sees.
+constexpr int64_t kFreshMs = 20000;
 
 void CountList() { OnlinePlayerCount = ClampInt32(static_cast<int64_t>(OnlinePlayers.size())); }
 
-void DropExpired() {
+// True when an entry was dropped.
+bool DropExpired() {
   const TDateTime cutoff = Now() - ONLINE_TIMEOUT_MINUTES / 1440.0;
-  std::erase_if(OnlinePlayers, [&](const TOnlinePlayer& p) { return p.LastActivity < cutoff; });
+  const size_t dropped =
+      std::erase_if(OnlinePlayers, [&](const TOnlinePlayer& p) { return p.LastActivity < cutoff; });
   CountList();
+  return dropped > 0;
 }
 
 // The list read from the lines of the file. A record is an alias line and
@@ -110,7 +116,10 @@ void ChangeList(const std::function<void()>& change) {
   change();
   const std::string after = ListText();
   if (existed && after == before) return;
-  if (!WriteFileAtomic(GetOnlineFile(), after)) ListFailed("written");
+  // The list shows who is about now, nothing more: a copy lost with the
+  // machine is mended by the next refresh, so its rewrite, made on every
+  // lobby draw, does not wait for the disk.
+  if (!WriteFileAtomicUnsynced(GetOnlineFile(), after)) ListFailed("written");
 }
 
 // Whole minutes since the activity, rounded to the nearest, halves to even.
@@ -156,14 +165,20 @@ void LoadOnlinePlayers() {
 
 bool SaveOnlinePlayers() { return WriteFileAtomic(GetOnlineFile(), ListText()); }
 
-void CleanupExpiredOnlinePlayers() { ChangeList(DropExpired); }
+void CleanupExpiredOnlinePlayers() {
+  ChangeList([] { DropExpired(); });
+}
 
 void UpdatePlayerOnlineStatus() {
   ChangeList([] {
-    DropExpired();
+    const bool expired = DropExpired();
     auto me = std::find_if(OnlinePlayers.begin(), OnlinePlayers.end(),
                            [](const TOnlinePlayer& p) { return p.Alias == HoldAliasForWrite; });
     if (me != OnlinePlayers.end()) {
+      // Every lobby draw marks the caller: a list that would change only by
+      // a fresh entry's seconds is left as it is, unwritten.
+      const int64_t age = ElapsedMs(Now(), me->LastActivity);
+      if (!expired && age >= 0 && age < kFreshMs) return;
       me->LastActivity = Now();
     } else if (Listable(HoldAliasForWrite)) {
       OnlinePlayers.push_back(TOnlinePlayer{HoldAliasForWrite, Now()});

@@ -45,6 +45,8 @@ void CleanupExpiredOnlinePlayers();
 // caller without an alias is not listed (an entry needs a line of its own
 // that the loader can read back). A change that leaves the file's bytes as
 // they were does not rewrite it.
+// An entry younger than 20 seconds is left as it is unless another entry
+// expired: it reads "Active now" either way, and the file is not written.
 void UpdatePlayerOnlineStatus();
 // Whether the list as last loaded holds anyone besides the caller: more
 // than the caller's own entry, or anyone at all for a caller the list

@@ -63,6 +63,14 @@ void ShowIntro() {
   DoorReadKey();
 
   DoorTextAttr(13);
+  if (DoorCharset == csUTF8) {
+    // UTF-8 output carries no music (the door layer strips it), so there is
+    // no sound test to hear and nothing to ask: sound stays off.
+    Music = false;
+    DoorWriteLn();
+    PlayMusic(kFanfare);
+    return;
+  }
   PlayMusic(kDraftTune);
   DoorWriteLn();
 

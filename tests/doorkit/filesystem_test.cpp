@@ -107,6 +107,18 @@ TEST_F(RealFilesTest, StatListRenameRemoveAndAppend) {
   EXPECT_EQ(files.Remove(Path("games")), EISDIR);
 }
 
+TEST_F(RealFilesTest, AFileLargerThanTheBoundIsRefusedUnreadAndOneAtTheBoundIsRead) {
+  const std::string path = Path("big.dat");
+  ASSERT_EQ(files.WriteFileAtomic(path, "x"), 0);
+  fs::resize_file(path, kMaxReadBytes + 1);
+  std::string text = "untouched";
+  EXPECT_EQ(files.ReadFile(path, text), EFBIG);
+  EXPECT_EQ(text, "untouched");
+  fs::resize_file(path, kMaxReadBytes);
+  ASSERT_EQ(files.ReadFile(path, text), 0);
+  EXPECT_EQ(text.size(), kMaxReadBytes);
+}
+
 TEST_F(RealFilesTest, ALockExcludesEveryOtherHolderUntilUnlocked) {
   const std::string lockFile = Path("store.lock");
   int first = -1;

@@ -5,6 +5,8 @@
 // move one that acts.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "doorkit/door.h"
 #include "support/fake_platform.h"
 
@@ -36,6 +38,10 @@ struct ClockCase {
   bool hooksReturn = false;  // time-out, time-up and hang-up hooks that only log
   const char* expected;      // "seconds:event ..." in order
 };
+
+// GoogleTest prints a parameter it cannot format as its raw bytes, which
+// would carry pointers into the listed test names.
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 
 class SessionClockTest : public ::testing::TestWithParam<ClockCase> {
  protected:

@@ -180,11 +180,20 @@ int FakeFileSystem::ReadFile(const std::string& path, std::string& contents) {
   const Node* n = Find(path);
   if (!n) return ENOENT;
   if (n->folder) return EISDIR;
+  if (n->data.size() > kMaxReadBytes) return EFBIG;
   contents = n->data;
   return 0;
 }
 
 int FakeFileSystem::WriteFileAtomic(const std::string& path, std::string_view contents) {
+  return Replace(path, contents, true);
+}
+
+int FakeFileSystem::WriteFileAtomicUnsynced(const std::string& path, std::string_view contents) {
+  return Replace(path, contents, false);
+}
+
+int FakeFileSystem::Replace(const std::string& path, std::string_view contents, bool sync) {
   const std::string p = Normal(path);
   if (int err = Check(Op::Write)) return err;
   if (int err = ParentOk(p)) return err;
@@ -200,8 +209,10 @@ int FakeFileSystem::WriteFileAtomic(const std::string& path, std::string_view co
     Step("unlink " + temp);
     return err;
   };
-  if (int err = Check(Op::Fsync)) return dropTemp(err);
-  Step("fsync " + temp);
+  if (sync) {
+    if (int err = Check(Op::Fsync)) return dropTemp(err);
+    Step("fsync " + temp);
+  }
   if (int err = Check(Op::Rename)) return dropTemp(err);
   Node node = std::move(nodes_[temp]);
   nodes_.erase(temp);

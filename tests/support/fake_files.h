@@ -94,6 +94,8 @@ class FakeFileSystem : public FileSystem {
   // ---- FileSystem ----
   int ReadFile(const std::string& path, std::string& contents) override;
   int WriteFileAtomic(const std::string& path, std::string_view contents) override;
+  // The same steps less the fsync.
+  int WriteFileAtomicUnsynced(const std::string& path, std::string_view contents) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int Stat(const std::string& path, FileInfo& info) override;
@@ -128,6 +130,7 @@ class FakeFileSystem : public FileSystem {
   const Node* Find(const std::string& path) const;
   static std::string Parent(const std::string& path);
   TDateTime Clock() const;
+  int Replace(const std::string& path, std::string_view contents, bool sync);
 
   std::map<std::string, Node> nodes_;  // by normal path; "/" is always there
   std::vector<Fault> faults_;

@@ -10,6 +10,7 @@
 #include "game/multiplayer/online.h"
 #include "game/kingdom/turnlog.h"
 #include "game/common/globals.h"
+#include "game/common/sysoplog.h"
 
 namespace fs = std::filesystem;
 
@@ -171,4 +172,5 @@ void ResetGameState() {
   MusicReset();
   TurnLogReset();
   OnlineReset();
+  SysopLogReset();
 }

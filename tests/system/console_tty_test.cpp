@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -38,6 +39,9 @@ class TerminalSession {
       dup2(tty, 0);
       dup2(tty, 1);
       dup2(tty, 2);
+      // A code-page-437 console whatever the runner's locale: a UTF-8 one
+      // gets no music and so no sound question.
+      setenv("LC_ALL", "C", 1);
       std::string exe = (dir_ / "qgs").string();
       execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);

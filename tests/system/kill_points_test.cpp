@@ -232,7 +232,9 @@ void KillAtEveryPoint(bool newMonth, int& killPoints) {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  std::cout << "kill points: " << killPoints << "\n" << calls;
+  std::cout << "[ kill pts ] " << killPoints << (newMonth ? " (new month)" : "") << "\n";
+  // The uncut run's calls, to find where a failing run was cut.
+  if (::testing::Test::HasFailure()) std::cout << calls;
 
   std::error_code ec;
   if (!::testing::Test::HasFailure()) fs::remove_all(root, ec);

@@ -215,10 +215,10 @@ TEST(SocketIntegration, Door32WithUtf8OutputPlaysAndEndsWhenTheCallerHangsUp) {
   ASSERT_TRUE(door.ReadUntil("to continue. -=> ")) << door.Screen();
   EXPECT_NE(door.Screen().find("Welcome to Gronels and Slingards Tess!"), std::string::npos);
   door.Type("\r\n");
-  ASSERT_TRUE(door.ReadUntil("[Y/N] -=> ")) << door.Screen();
-  door.Type("y");  // sound wanted, but a UTF-8 terminal gets none
+  // A UTF-8 terminal gets no music, so the introduction asks nothing of it.
   ASSERT_TRUE(door.ReadUntil("Select option: ")) << door.Screen();
   const std::string& screen = door.Screen();
+  EXPECT_EQ(screen.find("ANSI sound"), std::string::npos);
   EXPECT_NE(screen.find("\xe2\x95\x94"), std::string::npos);  // the menu's top-left corner
   EXPECT_EQ(screen.find('\xc9'), std::string::npos);          // not as code page 437
   EXPECT_EQ(screen.find("\x1b[M"), std::string::npos);        // no music

@@ -37,4 +37,21 @@ TEST(SysopLogTest, OneLinePerFailureCreatedOnlyWhenNeeded) {
                       " node 3 \"Alice[2J\": Finished a change left half done\n");
 }
 
+TEST(SysopLogTest, AFullLogMovesToQgsLog1AndStartsAgain) {
+  FakePlatform fake;
+  const std::string log = fake.gameDir + "qgs.log";
+  const std::string full(kSysopLogBytes - 1, 'a');
+  ASSERT_TRUE(AppendToFile(log, full));
+  SysopLog("Still room", "");
+  std::string text;
+  ASSERT_TRUE(ReadFileText(log, text));
+  EXPECT_EQ(text.size(), kSysopLogBytes - 1 + SysopLogLine("Still room", "").size() + 1);
+
+  SysopLog("Could not write qgs.dat", "No space left on device");
+  ASSERT_TRUE(ReadFileText(log + ".1", text));
+  EXPECT_EQ(text.substr(0, full.size()), full);
+  ASSERT_TRUE(ReadFileText(log, text));
+  EXPECT_EQ(text, SysopLogLine("Could not write qgs.dat", "No space left on device") + "\n");
+}
+
 }  // namespace

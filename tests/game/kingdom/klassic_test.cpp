@@ -211,7 +211,7 @@ TEST_F(KlassicTest, TheCloseOfEachKindOfGame) {
   out = Game("QYxx");
   close = "QUIT!? (You Lose) Are you SURE? -=> Y\r\n" + std::string("\r\n") + A(15) +
           "King Computer got 0 points and you got 0 points for this game.\r\n\r\n" + pause +
-          AnsiGotoX(0) + std::string(19, ' ') + A(2) +
+          AnsiGotoX(0) + std::string(19, ' ') + AnsiGotoX(0) + A(2) +
           Board(TextOf(fake.gameDir + "qgs-best.asc")) + pause + "\r\n" + "\r\n" + A(15) +
           "It took King Computer 1 months to beat you this game.\r\n" + "The last game lasted 1" +
           hisWin + "\r\n" + A(3) + "The longest game was 1" + hisWin + "The shortest game was 1" +

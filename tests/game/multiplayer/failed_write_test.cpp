@@ -84,6 +84,8 @@ TEST_F(FailedWriteTest, EveryKindOfFileStaysWholeAndTheFailureIsLogged) {
 
   for (Op op : {Op::Write, Op::Fsync, Op::Rename}) {
     for (const Kind& kind : kinds) {
+      // The online list's rewrite does not wait for the disk: no fsync to fail.
+      if (op == Op::Fsync && std::string(kind.name) == "online list") continue;
       std::vector<std::string> before;
       for (const std::string& f : kind.files) before.push_back(files.Get(fake.gameDir + f));
       const std::string logBefore = files.GetOr(fake.gameDir + "qgs.log");

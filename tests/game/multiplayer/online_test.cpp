@@ -240,3 +240,44 @@ TEST_F(OnlineTest, AFailedChangeOfTheListIsShownOnceAndLogged) {
   EXPECT_NE(lobby.find("You may join up to 10.\r\n" + error), std::string::npos) << lobby;
   EXPECT_EQ(lobby.find(error), lobby.rfind(error));
 }
+
+namespace {
+
+// Every lobby draw marks the caller online: a list whose only change would
+// be the caller's few seconds is not written, and no rewrite of this list
+// waits for the disk.
+TEST_F(OnlineTest, AFreshEntryIsLeftUnwrittenAndNoRewriteWaitsForTheDisk) {
+  FakeFileSystem files;
+  files.AddFolder(fake.gameDir);
+  struct Case {
+    const char* what;
+    std::string file;
+    bool rewritten;
+  } const cases[] = {
+      {"marked 19 seconds ago", "Bob\n9-12-26 11:59:41\nAnn\n9-12-26 11:58:00\n", false},
+      {"marked just now", "Bob\n9-12-26 12:00:00\n", false},
+      {"marked 20 seconds ago", "Bob\n9-12-26 11:59:40\nAnn\n9-12-26 11:58:00\n", true},
+      {"fresh, but another expired", "Bob\n9-12-26 11:59:41\nOld\n9-12-26 11:54:00\n", true},
+      {"marked ahead of this clock", "Bob\n9-12-26 12:00:05\n", true},
+      {"not listed yet", "Ann\n9-12-26 11:58:00\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.Put(GetOnlineFile(), c.file);
+    files.stepLog.clear();
+    UpdatePlayerOnlineStatus();
+    std::string steps;
+    for (const std::string& step : files.stepLog) steps += step + "\n";
+    EXPECT_EQ(steps.find("fsync"), std::string::npos) << steps;
+    if (c.rewritten) {
+      EXPECT_NE(steps.find("rename "), std::string::npos) << steps;
+      EXPECT_NE(files.Get(GetOnlineFile()).find("Bob\n9-12-26 12:00:00\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(steps, "");
+      EXPECT_EQ(files.Get(GetOnlineFile()), c.file);
+    }
+    EXPECT_EQ(OnlinePlayerCount, 1 + (c.file.find("Ann") != std::string::npos));
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // own, and the sysop's log says what was done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -256,7 +257,13 @@ TEST_F(LeftoversTest, AChangeLeftHalfDoneThatCannotBeFinishedYetIsNotWrittenOver
   EXPECT_EQ(Text("qgs-commit.dat"), record);
   EXPECT_EQ(Text("qgs-pvp-alltime.dat"), "all-time before\n");
   EXPECT_FALSE(files.IsFile(Path("qgs.dat")));
-  EXPECT_NE(Log().find("Input/output error"), std::string::npos) << Log();
+  // One line for the one failure, from where its context is known.
+  const std::string log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("Could not finish a change to " + Path("qgs-pvp-alltime.dat") +
+                     ": Input/output error"),
+            std::string::npos)
+      << log;
 
   EXPECT_TRUE(change.Commit());
   EXPECT_EQ(Text("qgs-pvp-monthly.dat"), "monthly credited\n");
