@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 
 #include "doorkit/door.h"
 #include "doorkit/filesystem.h"
@@ -15,13 +16,21 @@
 
 namespace {
 
+// The drop file is the BBS's, named on its command line, not something
+// found in the shared game folder: a link the BBS made to it is followed
+// (ReadFile follows none).
+std::string Resolved(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
 // The lines of one drop file, read in order.
 class DropFileLines {
  public:
   explicit DropFileLines(const std::string& path) {
     FileInfo info;
     open_ = Files().Stat(path, info) == 0 && info.Kind == FileKind::File &&
-            Files().ReadFile(path, text_) == 0;
+            Files().ReadFile(Resolved(path), text_) == 0;
   }
 
   bool IsOpen() const { return open_; }

@@ -47,30 +47,54 @@ mode_t NewFileMode() {
 
 mode_t ModeFor(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  // Not through a link: a planted one must not lend its target's mode.
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
   return NewFileMode();
 }
 
-// The whole of an open file, unless it is larger than kMaxReadBytes (EFBIG):
-// its size is asked first, so such a file is not read at all, and a file
-// that grows past the bound while it is read is refused all the same.
-// contents is left alone on any failure.
-int ReadBounded(int fd, std::string& contents) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return LastErrno();
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxReadBytes) return EFBIG;
+// Opens a file of the folder as nothing but a plain file. Anyone who may
+// write to the folder may have put something else under the name: a link
+// is not followed (ELOOP), a FIFO or device is not waited on (O_NONBLOCK)
+// and is refused once open (EINVAL), as is a folder (EISDIR).
+int OpenPlainFile(const std::string& path, int flags, int& fd, struct stat& st) {
+  fd = Retry([&] { return open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666); });
+  if (fd < 0) return LastErrno();
+  int err = fstat(fd, &st) != 0    ? LastErrno()
+            : S_ISDIR(st.st_mode)  ? EISDIR
+            : !S_ISREG(st.st_mode) ? EINVAL
+                                   : 0;
+  if (err != 0) {
+    close(fd);
+    fd = -1;
+  }
+  return err;
+}
+
+// The whole of an open file of size bytes, unless that is more than
+// kMaxReadBytes (EFBIG): such a file is not read at all, and one that grows
+// past the bound while it is read is refused all the same. contents is left
+// alone on any failure.
+int ReadBounded(int fd, uint64_t size, std::string& contents) {
+  if (size > kMaxReadBytes) return EFBIG;
   std::string text;
-  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  text.reserve(static_cast<size_t>(size));
   char buf[8192];
   for (;;) {
     ssize_t n = Retry([&] { return read(fd, buf, sizeof buf); });
-    if (n < 0) return LastErrno();  // a folder, for one, opens but cannot be read
+    if (n < 0) return LastErrno();
     if (n == 0) break;
     if (text.size() + static_cast<size_t>(n) > kMaxReadBytes) return EFBIG;
     text.append(buf, static_cast<size_t>(n));
   }
   contents = std::move(text);
   return 0;
+}
+
+// The lock file, opened as a plain file: a link planted in its place could
+// otherwise make the door create or lock a file anywhere.
+int OpenLockFile(const std::string& path, int& fd) {
+  struct stat st {};
+  return OpenPlainFile(path, O_RDWR | O_CREAT, fd, st);
 }
 
 TDateTime LocalDateTime(const timespec& ts) {
@@ -84,9 +108,10 @@ TDateTime LocalDateTime(const timespec& ts) {
 class PosixFileSystem final : public FileSystem {
  public:
   int ReadFile(const std::string& path, std::string& contents) override {
-    int fd = Retry([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (fd < 0) return LastErrno();
-    int err = ReadBounded(fd, contents);
+    int fd;
+    struct stat st {};
+    if (int err = OpenPlainFile(path, O_RDONLY, fd, st)) return err;
+    int err = ReadBounded(fd, static_cast<uint64_t>(st.st_size), contents);
     close(fd);
     return err;
   }
@@ -156,9 +181,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Append(const std::string& path, std::string_view bytes) override {
-    int fd =
-        Retry([&] { return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666); });
-    if (fd < 0) return LastErrno();
+    int fd;
+    struct stat st {};
+    if (int err = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT, fd, st)) return err;
     ssize_t n = Retry([&] { return write(fd, bytes.data(), bytes.size()); });
     int err = n < 0 ? LastErrno() : static_cast<size_t>(n) < bytes.size() ? EIO : 0;
     if (close(fd) != 0 && err == 0) err = LastErrno();
@@ -169,8 +194,8 @@ class PosixFileSystem final : public FileSystem {
     handle = -1;
     // An exclusive byte-range lock needs a descriptor open for writing: on
     // NFS every lock is one, so the lock file is opened read-write always.
-    int fd = Retry([&] { return open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
-    if (fd < 0) return LastErrno();
+    int fd;
+    if (int err = OpenLockFile(lockPath, fd)) return err;
     // An open-file-description lock: owned by this descriptor, not by the
     // process, so it excludes other opens in the same process as flock did,
     // and it is a POSIX lock, which NFS carries to the server.

@@ -28,6 +28,11 @@ struct FileInfo {
   TDateTime Modified = 0;  // local time
 };
 
+// Anyone who may write to the game folder may put a link, a FIFO or a
+// device where a file should be. ReadFile, Append and Lock open nothing but
+// a regular file: a link at the name is an error (ELOOP), never followed; a
+// FIFO or device is never waited on, and is an error (EINVAL); a folder is
+// one too (EISDIR).
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

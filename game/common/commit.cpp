@@ -41,20 +41,20 @@ std::string RecordText(const std::string& dir, const std::vector<RecordStep>& st
   return text + kEnd + "\n";
 }
 
-// A name as this program writes it in a record: a path inside the game
-// directory. Anything else (empty, absolute, or with an empty, "." or ".."
-// part) comes from a damaged record and must not be renamed over or
-// removed.
+// A name as this program writes it in a record: a plain file name in the
+// game directory, in games/active or in games/completed. Anything else
+// (another folder, an absolute path, an empty, "." or ".." part) comes
+// from a damaged or planted record, and renaming over or removing it could
+// reach through a link to a file outside.
 bool InsideName(const std::string& name) {
-  if (name.empty() || name[0] == '/') return false;
-  for (size_t at = 0; at <= name.size();) {
-    size_t end = name.find('/', at);
-    if (end == std::string::npos) end = name.size();
-    const std::string_view part(name.data() + at, end - at);
-    if (part.empty() || part == "." || part == "..") return false;
-    at = end + 1;
+  std::string_view base = name;
+  for (std::string_view folder : {"games/active/", "games/completed/"}) {
+    if (base.substr(0, folder.size()) == folder) {
+      base.remove_prefix(folder.size());
+      break;
+    }
   }
-  return true;
+  return !base.empty() && base != "." && base != ".." && base.find('/') == std::string_view::npos;
 }
 
 // False when the text is not a whole record, as Commit writes one: each put

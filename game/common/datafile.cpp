@@ -23,13 +23,34 @@ bool Note(int err) {
 
 std::string LastFileError() { return t_lastFileError; }
 
+namespace {
+
+// What the file layer says of a link, FIFO, device or folder where a plain
+// file should be (see doorkit/filesystem.h).
+bool NotPlain(int err) { return err == ELOOP || err == EINVAL || err == EISDIR; }
+
+// Such a thing stays where it is until the sysop removes it, and every look
+// at the name meets it again: it is logged once.
+void LogIfNotPlain(int err, const std::string& path) {
+  if (NotPlain(err)) {
+    SysopLogOnce(path, "Not a plain file (a link, FIFO, device or folder), left alone: " + path,
+                 FileErrorText(err));
+  }
+}
+
+}  // namespace
+
 DataFileLock::DataFileLock(const std::string& path) {
   error_ = Files().Lock(path + ".lock", handle_);
   if (!Note(error_)) {
     handle_ = -1;
     // Every refused lock is in the sysop's log: it means a share without
     // working locks, and the change the caller wanted was not made.
-    SysopLog("Could not lock " + path + ".lock", LastFileError());
+    if (NotPlain(error_)) {
+      LogIfNotPlain(error_, path + ".lock");
+    } else {
+      SysopLog("Could not lock " + path + ".lock", LastFileError());
+    }
   }
 }
 
@@ -96,12 +117,15 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
 }
 
 bool AppendToFile(const std::string& path, std::string_view bytes) {
-  return Note(Files().Append(path, bytes));
+  const int err = Files().Append(path, bytes);
+  LogIfNotPlain(err, path);
+  return Note(err);
 }
 
 bool ReadFileText(const std::string& path, std::string& contents) {
   const int err = Files().ReadFile(path, contents);
   // A state of the file, not of this read: said once, not at every look.
+  LogIfNotPlain(err, path);
   if (err == EFBIG) {
     SysopLogOnce(path,
                  "Damaged file (larger than " + std::to_string(kMaxReadBytes) +

@@ -119,6 +119,40 @@ TEST_F(RealFilesTest, AFileLargerThanTheBoundIsRefusedUnreadAndOneAtTheBoundIsRe
   EXPECT_EQ(text.size(), kMaxReadBytes);
 }
 
+// Anyone who may write to the folder can put these where a file should be.
+TEST_F(RealFilesTest, ALinkFifoOrFolderIsNeitherFollowedNorWaitedOn) {
+  const std::string outside = Path("outside.txt");
+  ASSERT_EQ(files.WriteFileAtomic(outside, "secret"), 0);
+  ASSERT_EQ(chmod(outside.c_str(), 0604), 0);
+  ASSERT_EQ(symlink(outside.c_str(), Path("link").c_str()), 0);
+  ASSERT_EQ(symlink(Path("created").c_str(), Path("dangling.lock").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0666), 0);
+  ASSERT_EQ(files.MakeFolder(Path("folder")), 0);
+
+  std::string text = "untouched";
+  EXPECT_EQ(files.ReadFile(Path("link"), text), ELOOP);
+  EXPECT_EQ(files.ReadFile(Path("fifo"), text), EINVAL);
+  EXPECT_EQ(files.ReadFile(Path("folder"), text), EISDIR);
+  EXPECT_EQ(text, "untouched");
+  EXPECT_EQ(files.Append(Path("link"), "alias ls='rm -rf ~'\n"), ELOOP);
+  EXPECT_NE(files.Append(Path("fifo"), "line\n"), 0);  // no reader: ENXIO
+  int handle = -1;
+  EXPECT_EQ(files.Lock(Path("dangling.lock"), handle), ELOOP);
+  EXPECT_EQ(files.Lock(Path("link"), handle), ELOOP);
+  EXPECT_EQ(files.Lock(Path("fifo"), handle), EINVAL);
+  EXPECT_EQ(handle, -1);
+  EXPECT_FALSE(fs::exists(Path("created")));
+
+  // A write replaces the link itself, with a mode of its own.
+  ASSERT_EQ(files.WriteFileAtomic(Path("link"), "new"), 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path("link"))));
+  struct stat st {};
+  ASSERT_EQ(stat(Path("link").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & 0777, 0604u);
+  ASSERT_EQ(files.ReadFile(outside, text), 0);
+  EXPECT_EQ(text, "secret");
+}
+
 TEST_F(RealFilesTest, ALockExcludesEveryOtherHolderUntilUnlocked) {
   const std::string lockFile = Path("store.lock");
   int first = -1;

@@ -120,6 +120,22 @@ void FakeFileSystem::Touch(const std::string& path, TDateTime when) {
   it->second.modified = when;
 }
 
+void FakeFileSystem::Plant(const std::string& path, Planted what) {
+  Put(path, "");
+  Node& node = nodes_[Normal(path)];
+  node.link = what == Planted::Link;
+  node.fifo = what == Planted::Fifo;
+}
+
+bool FakeFileSystem::IsPlanted(const std::string& path) const {
+  const Node* n = Find(path);
+  return n && (n->link || n->fifo);
+}
+
+int FakeFileSystem::PlainOr(const Node& n) {
+  return n.folder ? EISDIR : n.link ? ELOOP : n.fifo ? EINVAL : 0;
+}
+
 // ---- faults ----
 
 void FakeFileSystem::Fail(Op op, int err, int nth) {
@@ -179,7 +195,7 @@ int FakeFileSystem::ReadFile(const std::string& path, std::string& contents) {
   if (int err = Check(Op::Read)) return err;
   const Node* n = Find(path);
   if (!n) return ENOENT;
-  if (n->folder) return EISDIR;
+  if (int err = PlainOr(*n)) return err;
   if (n->data.size() > kMaxReadBytes) return EFBIG;
   contents = n->data;
   return 0;
@@ -268,7 +284,7 @@ int FakeFileSystem::Stat(const std::string& path, FileInfo& info) {
   if (dead_) return EIO;
   const Node* n = Find(path);
   if (!n) return ENOENT;
-  info.Kind = n->folder ? FileKind::Folder : FileKind::File;
+  info.Kind = n->folder ? FileKind::Folder : n->fifo ? FileKind::Other : FileKind::File;
   info.Size = n->data.size();
   info.Modified = n->modified;
   return 0;
@@ -306,7 +322,7 @@ int FakeFileSystem::Append(const std::string& path, std::string_view bytes) {
   const std::string p = Normal(path);
   if (int err = ParentOk(p)) return err;
   Node& node = nodes_[p];
-  if (node.folder) return EISDIR;
+  if (int err = PlainOr(node)) return err;
   node.data.append(bytes);
   node.modified = Clock();
   Step("append " + p);
@@ -319,7 +335,9 @@ int FakeFileSystem::Lock(const std::string& lockPath, int& handle) {
   const std::string p = Normal(lockPath);
   if (int err = ParentOk(p)) return err;
   auto it = nodes_.find(p);
-  if (it != nodes_.end() && it->second.folder) return EISDIR;
+  if (it != nodes_.end()) {
+    if (int err = PlainOr(it->second)) return err;
+  }
   for (const auto& [h, held] : locks_) {
     if (held == p) throw LockDeadlock(p);
   }

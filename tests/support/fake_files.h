@@ -67,6 +67,15 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> TempFiles() const;
   // Sets a file's modification time.
   void Touch(const std::string& path, TDateTime when);
+  // Something other than a plain file, as anyone who may write to the
+  // folder could put one: a symbolic link (to a file outside, say; Stat
+  // sees a file, as stat(2) does through the link) or a FIFO (Stat sees
+  // FileKind::Other). Read, Append and Lock of it fail as the real ones do
+  // (ELOOP, EINVAL) and leave it as it was; a rename over it or a removal
+  // replaces it as any file. Get gives "".
+  enum class Planted { Link, Fifo };
+  void Plant(const std::string& path, Planted what);
+  bool IsPlanted(const std::string& path) const;
 
   // ---- faults ----
   // The nth call of op from now fails with err, without effect (once).
@@ -114,6 +123,7 @@ class FakeFileSystem : public FileSystem {
     bool folder = false;
     std::string data;
     TDateTime modified = 0;
+    bool link = false, fifo = false;  // planted
   };
   struct Fault {
     Op op;
@@ -125,6 +135,8 @@ class FakeFileSystem : public FileSystem {
   int Check(Op op);
   // Records a mutating step; dies when it is the chosen one.
   void Step(const std::string& what);
+  // 0 for a plain file; the errno of opening anything else planted there.
+  static int PlainOr(const Node& n);
   // 0 when path's folder exists, else the errno a real call would give.
   int ParentOk(const std::string& path) const;
   const Node* Find(const std::string& path) const;

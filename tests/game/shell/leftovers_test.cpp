@@ -169,6 +169,10 @@ TEST(Leftovers, ADamagedChangeRecordIsSetAsideAndLoggedAndTheDataFilesStayAsThey
       {"an absolute path", header + "remove\n/bbs/outside.dat\nend\n"},
       {"the game directory itself", header + "remove\n.\nend\n"},
       {"a folder", header + "put\nqgs.dat.tmp.commit\nqgs.dat\nremove\ngames\nend\n"},
+      // A folder of the game directory could be a link planted to one outside.
+      {"a name in another folder", header + "remove\nlink/outside.dat\nend\n"},
+      {"a name in games/ itself", header + "remove\ngames/outside.dat\nend\n"},
+      {"a name below games/active", header + "remove\ngames/active/link/outside.dat\nend\n"},
       {"a put from a file that is no change's", header + "put\nqgs-online.dat\nqgs.dat\nend\n"},
   };
   // Found as a process starts, or by the next change of any file.

@@ -1,8 +1,11 @@
 // The game folder is shared with whoever else may write to it, so nothing
-// found there is trusted: a file larger than any the game writes is
-// damaged, never read whole nor rewritten from a part.
+// found there is trusted: a link, FIFO or folder where a file should be is
+// never followed nor waited on, and a file larger than any the game writes
+// is damaged, never read whole nor rewritten from a part. Each is logged
+// once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "doorkit/door.h"
@@ -11,6 +14,8 @@
 #include "game/multiplayer/online.h"
 #include "game/multiplayer/storage.h"
 #include "game/records/scores.h"
+#include "game/shell/config.h"
+#include "game/common/sysoplog.h"
 #include "support/fake_files.h"
 #include "support/fake_platform.h"
 
@@ -59,6 +64,41 @@ TEST_F(UntrustedFolderTest, AFileLargerThanTheBoundIsDamagedNeitherSentNorRewrit
                      Path("qgs-best.asc") + ": File too large"),
             1u)
       << Log();
+}
+
+TEST_F(UntrustedFolderTest, ALinkOrFifoWhereAFileShouldBeIsLeftAloneAndLoggedOnce) {
+  using Planted = FakeFileSystem::Planted;
+  const std::pair<const char*, std::function<void()>> uses[] = {
+      {"qgs-online.dat", UpdatePlayerOnlineStatus},
+      {"qgs-online.dat.lock", UpdatePlayerOnlineStatus},
+      {"qgs-best.asc", [] { ShowScoreboard(true); }},
+      {"qgs.cfg", [] { Config = ReadConfig(); }},
+  };
+  for (Planted what : {Planted::Link, Planted::Fifo}) {
+    for (const auto& [name, use] : uses) {
+      SCOPED_TRACE(std::string(name) + (what == Planted::Link ? ", a link" : ", a FIFO"));
+      files.Plant(Path(name), what);
+      use();
+      use();
+      EXPECT_TRUE(files.IsPlanted(Path(name)));
+      EXPECT_EQ(LogLines("Not a plain file (a link, FIFO, device or folder), left alone: " +
+                         Path(name) + ": "),
+                1u)
+          << Log();
+      files.Remove(Path(name));
+      files.Remove(Path("qgs.log"));
+      SysopLogReset();
+    }
+  }
+  const std::string screen = fake.TakeOut();
+  EXPECT_NE(screen.find("* Error reading scoreboard file *"), std::string::npos) << screen;
+  EXPECT_EQ(Config.SysopName, "your Sysop");
+
+  // The log itself: nothing is appended through the link.
+  files.Plant(Path("qgs.log"), Planted::Link);
+  SysopLog("Could not write qgs.dat", "No space left on device");
+  EXPECT_TRUE(files.IsPlanted(Path("qgs.log")));
+  EXPECT_EQ(Log(), "");
 }
 
 }  // namespace
