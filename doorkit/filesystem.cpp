@@ -73,7 +73,7 @@ int OpenPlainFile(const std::string& path, int flags, int& fd, struct stat& st) 
 // The whole of an open file of size bytes, unless that is more than
 // kMaxReadBytes (EFBIG): such a file is not read at all, and one that grows
 // past the bound while it is read is refused all the same. contents is left
-// alone on any failure.
+// alone on any failure, and fewer bytes than size is a failure (EIO).
 int ReadBounded(int fd, uint64_t size, std::string& contents) {
   if (size > kMaxReadBytes) return EFBIG;
   std::string text;
@@ -86,6 +86,10 @@ int ReadBounded(int fd, uint64_t size, std::string& contents) {
     if (text.size() + static_cast<size_t>(n) > kMaxReadBytes) return EFBIG;
     text.append(buf, static_cast<size_t>(n));
   }
+  // A data file is replaced by a rename, never cut in place: fewer bytes
+  // than it held when opened means a read that ended early, not a shorter
+  // file, and a part must never be taken for the whole.
+  if (text.size() < size) return EIO;
   contents = std::move(text);
   return 0;
 }

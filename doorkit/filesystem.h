@@ -38,7 +38,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // The whole file. A folder is an error (EISDIR); so is a file larger than
-  // kMaxReadBytes (EFBIG), which is not read at all.
+  // kMaxReadBytes (EFBIG), which is not read at all, and a read that ends
+  // before the file does (EIO).
   virtual int ReadFile(const std::string& path, std::string& contents) = 0;
 
   // Replaces the file's contents atomically: a temporary file

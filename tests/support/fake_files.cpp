@@ -192,6 +192,7 @@ std::vector<std::string> FakeFileSystem::HeldLocks() const {
 // ---- FileSystem ----
 
 int FakeFileSystem::ReadFile(const std::string& path, std::string& contents) {
+  readLog.push_back(Normal(path));
   if (int err = Check(Op::Read)) return err;
   const Node* n = Find(path);
   if (!n) return ENOENT;

@@ -4,6 +4,8 @@
 //   FakeFileSystem files;                 // installed until it goes
 //   files.AddFolder(env.gameDir);
 //   files.Fail(FakeFileSystem::Op::Rename, ENOSPC);     // the next rename
+//   files.Fail(FakeFileSystem::Op::Read, EIO, 2);       // the 2nd read from now
+//   files.FailAlways(FakeFileSystem::Op::Read, ESTALE);  // every read
 //   files.DieAfterStep(3);                // the 3rd mutating step is the last
 //   try { ... } catch (const ProcessDied&) {}
 //   files.NewProcess();                   // the dead one's locks are gone
@@ -94,6 +96,7 @@ class FakeFileSystem : public FileSystem {
   int64_t steps = 0;                 // mutating steps so far
   std::vector<std::string> stepLog;  // "write <path>", "rename <from> -> <to>", ...
   std::map<Op, int> calls;           // calls of each kind so far
+  std::vector<std::string> readLog;  // the path of every read, failed or not
   std::string workingDirectory = "/";
 
   // ---- locks ----
