@@ -400,3 +400,25 @@ TTurnSave SaveWinningTurn(const std::string& AFileName, const TTurnStart& AStart
   const TRankedSide two{AState.Player2Alias, AState.Player2DisplayName, AState.Player2Score};
   return MoveToCompleted(AFileName, AState, true, one, two, APlayer1Won) ? tsSaved : tsWriteFailed;
 }
+
+TRemoveGame RemoveGameNumber(int32_t ANumber, std::vector<std::string>& AFiles) {
+  AFiles.clear();
+  StoreLock lock;
+  if (!lock.Held()) return rgLockRefused;
+  std::vector<std::string> paths;
+  for (const char* folder : {"active/", "completed/"}) {
+    const std::string dir = GamesDir() + folder;
+    for (const std::string& name : ListGameFiles(dir)) {
+      TPvPGameState state;  // read without a draw
+      state.LoadFromFile(dir + name);
+      if (state.GameNumber != ANumber) continue;
+      paths.push_back(dir + name);
+      AFiles.push_back(std::string("games/") + folder + name);
+    }
+  }
+  if (paths.empty()) return rgNoSuchGame;
+  if (paths.size() > 1) return rgSeveralGames;
+  TFileChange change;
+  change.Remove(paths.front());
+  return change.Commit() ? rgRemoved : rgFailed;
+}

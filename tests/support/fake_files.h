@@ -99,6 +99,15 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> readLog;  // the path of every read, failed or not
   std::string workingDirectory = "/";
 
+  // ---- what Inspect shows beyond the map (the sysop's check) ----
+  // A planted link or FIFO shows as one. MarkOther makes any name (a
+  // folder's, say) show as a link, FIFO or device (kind: "a device", ...),
+  // whatever the map holds under it; it is listed in its folder.
+  void MarkOther(const std::string& path, const std::string& kind);
+  // This user may not open the file for writing; may not replace it.
+  void MarkNotWritable(const std::string& path);
+  void MarkNotReplaceable(const std::string& path);
+
   // ---- locks ----
   // The lock files held now, sorted.
   std::vector<std::string> HeldLocks() const;
@@ -117,6 +126,7 @@ class FakeFileSystem : public FileSystem {
   int Lock(const std::string& lockPath, int& handle) override;
   void Unlock(int handle) override;
   std::string WorkingDirectory() override { return workingDirectory; }
+  int Inspect(const std::string& path, FileCheckInfo& info) override;
 
   // A path made absolute and plain: no "//", no "/./", no trailing "/".
   std::string Normal(const std::string& path) const;
@@ -149,7 +159,8 @@ class FakeFileSystem : public FileSystem {
 
   std::map<std::string, Node> nodes_;  // by normal path; "/" is always there
   std::vector<Fault> faults_;
-  std::map<int, std::string> locks_;  // handle -> lock file
+  std::map<std::string, FileCheckInfo> marks_;  // by normal path: Inspect's answer
+  std::map<int, std::string> locks_;            // handle -> lock file
   int nextHandle_ = 1;
   unsigned tempSerial_ = 0;
   int64_t dieAfter_ = 0;
