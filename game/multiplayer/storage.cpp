@@ -205,7 +205,7 @@ std::map<std::string, TGameBrief> CloseStaleGames(TDateTime ANow, BriefReader& A
     const TGameSummary& summary = game.Summary;
     if (IsFinished(summary.Status)) {
       // A move to "completed" that its node did not live to finish.
-      if (RenameFile(dir + name, GetCompletedGamesDir() + name)) {
+      if (!LeftoverTouches(dir + name) && RenameFile(dir + name, GetCompletedGamesDir() + name)) {
         moved[name] = std::move(game);
       } else if (ARemaining) {
         ARemaining->push_back(std::move(game));
@@ -252,7 +252,7 @@ void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved, B
       game = AReader.Read(dir, name);
     }
     const bool old = ElapsedMs(ANow, game.Summary.LastMoveDateOr(ANow)) >= kKeepCompletedMs;
-    if (old && DeleteFile(dir + name)) continue;
+    if (old && !LeftoverTouches(dir + name) && DeleteFile(dir + name)) continue;
     if (ARemaining) ARemaining->push_back(std::move(game));
   }
 }
@@ -472,7 +472,7 @@ bool JoinGameFile(const std::string& AFileName, const TPlayer& AKingdom, TPvPGam
   game.CurrentPlayers = 2;
   game.Status = gsInProgress;
   game.CurrentTurnAlias = game.TurnOrder[0] == 1 ? game.Player1Alias : game.Player2Alias;
-  if (!game.SaveToFile(path)) return false;
+  if (LeftoverTouches(path) || !game.SaveToFile(path)) return false;
   AJoined = std::move(game);
   return true;
 }
@@ -488,6 +488,7 @@ TTurnSave SaveTurn(const std::string& AFileName, const TTurnStart& AStart,
   const std::string path = GetActiveGamesDir() + AFileName;
   const TTurnSave check = CheckTurn(path, AStart);
   if (check != tsSaved) return check;
+  if (LeftoverTouches(path)) return tsWriteFailed;
   return AState.SaveToFile(path) ? tsSaved : tsWriteFailed;
 }
 
