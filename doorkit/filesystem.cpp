@@ -128,13 +128,13 @@ int64_t Nanoseconds(const timespec& ts) {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-FileInfo InfoOf(const struct stat& st) {
+FileInfo InfoOf(const struct stat& st, bool ALocalTime = true) {
   FileInfo info;
   info.Kind = S_ISREG(st.st_mode)   ? FileKind::File
               : S_ISDIR(st.st_mode) ? FileKind::Folder
                                     : FileKind::Other;
   info.Size = static_cast<uint64_t>(st.st_size);
-  info.Modified = LocalDateTime(st.st_mtim);
+  if (ALocalTime) info.Modified = LocalDateTime(st.st_mtim);
   info.Device = static_cast<uint64_t>(st.st_dev);
   info.Inode = static_cast<uint64_t>(st.st_ino);
   info.ModifiedNs = Nanoseconds(st.st_mtim);
@@ -202,6 +202,14 @@ class PosixFileSystem final : public FileSystem {
     info = FileInfo{};
     if (stat(path.c_str(), &st) != 0) return LastErrno();
     info = InfoOf(st);
+    return 0;
+  }
+
+  int Identify(const std::string& path, FileInfo& info) override {
+    struct stat st {};
+    info = FileInfo{};
+    if (stat(path.c_str(), &st) != 0) return LastErrno();
+    info = InfoOf(st, false);
     return 0;
   }
 

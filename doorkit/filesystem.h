@@ -94,6 +94,9 @@ class FileSystem {
 
   // What is there under the name; Kind None (and ENOENT) when nothing is.
   virtual int Stat(const std::string& path, FileInfo& info) = 0;
+  // Stat for telling files apart (SameFile): the real one leaves Modified
+  // 0, as turning a time into local time costs more than the call itself.
+  virtual int Identify(const std::string& path, FileInfo& info) { return Stat(path, info); }
   // The names in a folder (without "." and ".."), in no particular order.
   virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
   // Makes one folder (0777 less the umask). EEXIST when something is there.

@@ -349,9 +349,19 @@ bool LeftoverTouches(const std::string& path) {
 
 void RemoveStaleTempFiles(const std::string& folder, bool (*mine)(const std::string& name)) {
   if (FileExists(ChangeRecordPath())) return;  // its temporary files are still needed
-  for (const std::string& name : FolderNames(folder)) {
+  RemoveStaleTempFilesAmong(folder, FolderNames(folder), mine);
+}
+
+void RemoveStaleTempFilesAmong(const std::string& folder, const std::vector<std::string>& names,
+                               bool (*mine)(const std::string& name)) {
+  if (FileExists(ChangeRecordPath())) return;  // its temporary files are still needed
+  std::vector<std::string> temps;
+  for (const std::string& name : names) {
     std::string base;
-    if (!IsTempName(name, base) || !mine(base)) continue;
+    if (IsTempName(name, base) && mine(base)) temps.push_back(name);
+  }
+  std::sort(temps.begin(), temps.end());  // in the order of a sorted listing
+  for (const std::string& name : temps) {
     int64_t age = 0;
     if (FileAgeMs(folder + name, age) && age > kStaleTempMs && !DeleteFileUnlogged(folder + name)) {
       SysopLog("Could not remove the stale temporary file " + folder + name, LastFileError());

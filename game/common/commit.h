@@ -82,6 +82,10 @@ std::string ChangeRecordPath();
 // has called FinishLeftoverChange under it: a temporary file that a record
 // still names is never removed.
 void RemoveStaleTempFiles(const std::string& folder, bool (*mine)(const std::string& name));
+// The same among names the caller has just listed from the folder (in any
+// order), so that a caller that lists the folder anyway lists it once.
+void RemoveStaleTempFilesAmong(const std::string& folder, const std::vector<std::string>& names,
+                               bool (*mine)(const std::string& name));
 
 // True when folder holds any file named like a temporary file, old or new.
 bool HasTempFiles(const std::string& folder);

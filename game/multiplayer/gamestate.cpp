@@ -43,6 +43,19 @@ class LineCursor {
   size_t pos_ = 0;
 };
 
+// The common number line first, as the game writes most of them: one to
+// nine digits and nothing else (what ParseIntLine reads the same).
+bool PlainDigits(std::string_view line, int32_t& value) {
+  if (line.empty() || line.size() > 9) return false;
+  int32_t v = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
+  return true;
+}
+
 // Reads fields in file order. The first value that cannot be read stops the
 // load: every later call leaves its field as it was.
 class FieldReader {
@@ -81,7 +94,8 @@ class FieldReader {
   bool Number(int32_t& field) {
     if (stopped_) return false;
     int32_t value = 0;
-    if (!ParseIntLine(in_.Next(), value)) return Stop();
+    const std::string_view line = in_.Next();
+    if (!PlainDigits(line, value) && !ParseIntLine(line, value)) return Stop();
     field = value;
     return true;
   }

@@ -138,7 +138,7 @@ constexpr int64_t kSettledMs = 3000;
 // for the next listing when it goes.
 class BriefReader {
  public:
-  BriefReader() : now_(Now()), year_(YearOf(now_)) {}
+  BriefReader() : now_(Now()), year_(YearOf(now_)) { next_.reserve(g_known.size()); }
   ~BriefReader() { g_known = std::move(next_); }
   BriefReader(const BriefReader&) = delete;
   BriefReader& operator=(const BriefReader&) = delete;
@@ -168,7 +168,7 @@ class BriefReader {
     auto known = g_known.find(APath);
     if (known == g_known.end()) return false;
     FileInfo identity;
-    if (Files().Stat(APath, identity) != 0 || !SameFile(identity, known->second.Identity)) {
+    if (Files().Identify(APath, identity) != 0 || !SameFile(identity, known->second.Identity)) {
       return false;
     }
     AGame.Summary = known->second.Summary;
@@ -181,6 +181,39 @@ class BriefReader {
   TDateTime now_;
   int year_;
 };
+
+bool IsGameFileName(const std::string& AName) { return IsDatName(AName.c_str()); }
+
+// A folder's last listing: every name as the folder gave it, and the game
+// files among them, sorted. A folder that gives the same names in the same
+// order again holds the same game files: they are not sorted again (with
+// thousands of games, sorting their names costs more than listing them).
+struct FolderListing {
+  std::vector<std::string> Names;
+  std::shared_ptr<const std::vector<std::string>> Games;
+};
+std::unordered_map<std::string, FolderListing> g_listings;
+
+// The game files of a folder (ListGameFiles). With the store lock held
+// (ARemoveStaleTemps), the stale temporary files of game files that killed
+// writers left are removed on the way, from the same listing.
+std::shared_ptr<const std::vector<std::string>> ListGamesOnce(const std::string& ADir,
+                                                              bool ARemoveStaleTemps) {
+  std::vector<std::string> names;
+  if (Files().ListFolder(ADir, names) != 0) names.clear();
+  if (ARemoveStaleTemps) RemoveStaleTempFilesAmong(ADir, names, IsGameFileName);
+  FolderListing& last = g_listings[ADir];
+  if (!last.Games || names != last.Names) {
+    auto games = std::make_shared<std::vector<std::string>>();
+    for (const std::string& name : names) {
+      if (IsGameFileName(name)) games->push_back(name);
+    }
+    std::sort(games->begin(), games->end());
+    last.Games = std::move(games);
+    last.Names = std::move(names);
+  }
+  return last.Games;
+}
 
 // A game the expiry pass has just written to "completed".
 TGameBrief Written(const std::string& AFileName, const TPvPGameState& AState, int64_t ADraw) {
@@ -200,7 +233,9 @@ std::map<std::string, TGameBrief> CloseStaleGames(TDateTime ANow, BriefReader& A
   std::map<std::string, TGameBrief> moved;
   const int64_t expireMs = static_cast<int64_t>(Config.DaysUntilExpire) * kMsPerDay;
   const std::string dir = GetActiveGamesDir();
-  for (const std::string& name : ListGameFiles(dir)) {
+  const auto names = ListGamesOnce(dir, true);
+  if (ARemaining) ARemaining->reserve(names->size());
+  for (const std::string& name : *names) {
     TGameBrief game = AReader.Read(dir, name);
     const TGameSummary& summary = game.Summary;
     if (IsFinished(summary.Status)) {
@@ -240,7 +275,9 @@ std::map<std::string, TGameBrief> CloseStaleGames(TDateTime ANow, BriefReader& A
 void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved, BriefReader& AReader,
                     std::vector<TGameBrief>* ARemaining) {
   const std::string dir = GetCompletedGamesDir();
-  for (const std::string& name : ListGameFiles(dir)) {
+  const auto names = ListGamesOnce(dir, true);
+  if (ARemaining) ARemaining->reserve(names->size());
+  for (const std::string& name : *names) {
     TGameBrief game;
     auto known = AMoved.find(name);
     if (known != AMoved.end()) {
@@ -255,15 +292,6 @@ void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved, B
     if (old && !LeftoverTouches(dir + name) && DeleteFile(dir + name)) continue;
     if (ARemaining) ARemaining->push_back(std::move(game));
   }
-}
-
-bool IsGameFileName(const std::string& AName) { return IsDatName(AName.c_str()); }
-
-// The temporary files of game files that killed writers left, with the
-// store lock held.
-void RemoveStaleGameTemps() {
-  RemoveStaleTempFiles(GetActiveGamesDir(), IsGameFileName);
-  RemoveStaleTempFiles(GetCompletedGamesDir(), IsGameFileName);
 }
 
 // Every game of one folder, in directory order.
@@ -375,7 +403,6 @@ TGameList GetOpenGames() {
 void CleanupExpiredGames() {
   StoreLock lock;
   if (!lock.Held()) return;
-  RemoveStaleGameTemps();
   const TDateTime now = Now();
   BriefReader reader;
   auto moved = CloseStaleGames(now, reader, nullptr);
@@ -393,14 +420,18 @@ std::unique_ptr<TPvPGameState> TGameBrief::State() const {
   return TPvPGameState::CreateFromText(Text.get(), Draw);
 }
 
-void ForgetGameBriefs() { g_known.clear(); }
+void ForgetGameBriefs() {
+  g_known.clear();
+  g_listings.clear();
+}
 
 TGameBriefs BriefAllGames() {
   TGameBriefs games;
   BriefReader reader;
   for (auto [dir, list] : {std::pair{GetActiveGamesDir(), &games.Active},
                            std::pair{GetCompletedGamesDir(), &games.Completed}}) {
-    for (const std::string& name : ListGameFiles(dir)) list->push_back(reader.Read(dir, name));
+    const auto names = ListGamesOnce(dir, false);
+    for (const std::string& name : *names) list->push_back(reader.Read(dir, name));
   }
   return games;
 }
@@ -410,7 +441,6 @@ TGameBriefs CleanupAndBriefGames() {
   {
     StoreLock lock;
     if (lock.Held()) {
-      RemoveStaleGameTemps();
       const TDateTime now = Now();
       BriefReader reader;
       auto moved = CloseStaleGames(now, reader, &games.Active);
