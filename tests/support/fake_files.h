@@ -153,7 +153,7 @@ class FakeFileSystem : public FileSystem {
     TDateTime modified = 0;
     bool link = false, fifo = false;  // planted
     unsigned mode = 0644;
-    uint64_t inode = NewInode();      // a new one for every file made or put
+    uint64_t inode = NewInode();  // a new one for every file made or put
   };
   struct Fault {
     Op op;

@@ -39,8 +39,7 @@ class DurabilityTest : public ::testing::Test {
   }
   // The folders flushed since the mark, each with the steps made before.
   std::vector<std::pair<int64_t, std::string>> SyncsSince(size_t mark) const {
-    return {files.folderSyncs.begin() + static_cast<std::ptrdiff_t>(mark),
-            files.folderSyncs.end()};
+    return {files.folderSyncs.begin() + static_cast<std::ptrdiff_t>(mark), files.folderSyncs.end()};
   }
   std::string Folder(const std::string& dir) const { return files.Normal(dir); }
 
@@ -56,15 +55,17 @@ TEST_F(DurabilityTest, FilesReplacedThroughAChangeKeepTheirModesAndNewOnesTakeTh
   files.Put(Path("qgs-user.dat"), DateTimeToStr(Now() - 40) + "\n7\nAnn\n1\n0\n10\n");
   files.Put(Path("qgs-best.asc"), "last month's board\n");
   files.Put(Path("qgs.dat"), "7\nA\nB\n7\nA\nB\n7\nA\nB\n");
-  for (const char* name : {"qgs-user.dat", "qgs-best.asc", "qgs.dat"}) files.SetMode(Path(name), 0660);
+  for (const char* name : {"qgs-user.dat", "qgs-best.asc", "qgs.dat"})
+    files.SetMode(Path(name), 0660);
 
   TGameData records;
-  ASSERT_TRUE(KeepKlassicResult(40, 0, true,
-                                [](TGameData& d) {
-                                  bool s, l;
-                                  ApplyRecordRules(d, 9, "Queen Ann", "King Computer", s, l);
-                                },
-                                records));
+  ASSERT_TRUE(KeepKlassicResult(
+      40, 0, true,
+      [](TGameData& d) {
+        bool s, l;
+        ApplyRecordRules(d, 9, "Queen Ann", "King Computer", s, l);
+      },
+      records));
   ASSERT_EQ(files.GetOr(Path("qgs-last.asc")), "last month's board\n");
   for (const char* name : {"qgs-user.dat", "qgs-best.asc", "qgs.dat"}) {
     EXPECT_EQ(files.Mode(Path(name)), 0660u) << name;
@@ -89,8 +90,9 @@ TEST_F(DurabilityTest, ATurnFlushesEachFolderItChangedOnceBeforeItReturns) {
   turn.CurrentTurnAlias = "Bob";
   ASSERT_EQ(SaveTurn(played, start, turn), tsSaved);
   const auto plain = SyncsSince(mark);
-  EXPECT_EQ(plain, (std::vector<std::pair<int64_t, std::string>>{
-                       {files.steps, Folder(GetActiveGamesDir())}}));
+  EXPECT_EQ(
+      plain,
+      (std::vector<std::pair<int64_t, std::string>>{{files.steps, Folder(GetActiveGamesDir())}}));
   std::cout << "[ fsyncs   ] a turn: " << fsyncs() - before << " files, " << plain.size()
             << " folders\n";
 
@@ -111,8 +113,8 @@ TEST_F(DurabilityTest, ATurnFlushesEachFolderItChangedOnceBeforeItReturns) {
   std::sort(folders.begin(), folders.end());
   EXPECT_EQ(folders, (std::vector<std::string>{Folder(GetGameDir()), Folder(GetActiveGamesDir()),
                                                Folder(GetCompletedGamesDir())}));
-  std::cout << "[ fsyncs   ] a winning turn: " << fsyncs() - before << " files, "
-            << winning.size() << " folders\n";
+  std::cout << "[ fsyncs   ] a winning turn: " << fsyncs() - before << " files, " << winning.size()
+            << " folders\n";
 }
 
 }  // namespace
