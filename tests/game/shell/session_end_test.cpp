@@ -30,7 +30,8 @@ int RunQgs(std::vector<std::string> args) {
 void WriteDoor32(const std::string& dir, const std::string& alias, int minutes) {
   std::ofstream(dir + "DOOR32.SYS", std::ios::binary)
       << "2\r\n9\r\n38400\r\nTest BBS\r\n0\r\nAnn Real\r\n"
-      << alias << "\r\n100\r\n" << minutes << "\r\n1\r\n1\r\n";
+      << alias << "\r\n100\r\n"
+      << minutes << "\r\n1\r\n1\r\n";
 }
 
 std::string Log(const FakePlatform& fake) {
