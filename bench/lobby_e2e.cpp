@@ -1,6 +1,7 @@
 // The lobby as a caller sees it: the built qgs on a pseudo-terminal of its
-// own, at the Multiplayer menu, redrawing lobby and menu on ENTER, timed from
-// the key typed to the menu prompt read back. Beside each redraw, in the
+// own, entering the Multiplayer menu (the session's first draw, every game
+// file read) and then redrawing lobby and menu on ENTER with nothing changed,
+// timed from the key typed to the menu prompt read back. Beside each redraw, in the
 // same run, the floor it is measured against: this process lists both games
 // folders and opens, reads and closes every game file once. The ratio is
 // taken pair by pair, so both meet the same load of a shared machine.
@@ -201,13 +202,20 @@ size_t ReadPass(const fs::path& ADir) {
 
 class Door {
  public:
-  explicit Door(const fs::path& ADir)
+  // Started and taken to the Multiplayer menu, or (AEnter false) left at
+  // the main menu for the caller to enter it (EnterMs).
+  explicit Door(const fs::path& ADir, bool AEnter = true)
       : tty_({(ADir / "qgs").string(), "-D" + (ADir / "DOOR32.SYS").string()}, ADir) {
     Answer("to continue. -=> ", "\r");
     Answer("[Y/N] -=> ", "n");
-    Answer("Select option: ", "m");
+    See("Select option: ", std::chrono::seconds(30));
+    if (!AEnter) return;
+    tty_.Type("m");
     See(kMenu, std::chrono::seconds(120));
   }
+  // The first lobby of the session: M at the main menu, to the Multiplayer
+  // menu's prompt.
+  double EnterMs(ProcCost* ACost = nullptr) { return Timed("m", kMenu, ACost); }
 
   // From the keys typed to the text read back; the program's CPU time and
   // page faults on the way go to ACost.
@@ -240,8 +248,33 @@ class Door {
   PtySession tty_;
 };
 
+// The first draw of a session (a fresh qgs, entering the Multiplayer menu,
+// every game file read), each beside a read pass of its own.
+void FirstDraw(const fs::path& ADir, int AGames, int AReps) {
+  std::vector<double> ratio, cpuRatio, lobby;
+  for (int i = 0; i < AReps + 1; ++i) {
+    Door door(ADir, false);
+    const double c0 = CpuMs();
+    const Clock::time_point t0 = Clock::now();
+    if (ReadPass(ADir) == 0) std::exit(1);
+    const double r = Ms(Clock::now() - t0);
+    const double rc = CpuMs() - c0;
+    ProcCost cost;
+    const double l = door.EnterMs(&cost);
+    if (i == 0) continue;  // warm-up
+    lobby.push_back(l);
+    ratio.push_back(l / r);
+    cpuRatio.push_back(cost.cpuMs / rc);
+  }
+  std::printf("%6d games  first draw %7.2f ms; wall first/read %4.2f (%.2f to %.2f), cpu %4.2f\n",
+              AGames, Median(lobby), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()), Median(cpuRatio));
+  std::fflush(stdout);
+}
+
 void Lobby(const fs::path& ARoot, int AGames, int AReps) {
   const fs::path dir = MakeBoard(ARoot, AGames, 0);
+  FirstDraw(dir, AGames, AReps);
   Door door(dir);
   std::vector<double> read, lobby, ratio, readCpu, lobbyCpu, cpuRatio, faults;
   for (int i = 0; i < AReps + 1; ++i) {
@@ -263,7 +296,7 @@ void Lobby(const fs::path& ARoot, int AGames, int AReps) {
     faults.push_back(static_cast<double>(cost.faults));
   }
   std::printf(
-      "%6d games  wall: read pass %7.2f ms, lobby redraw %7.2f ms, lobby/read %4.2f (%.2f to "
+      "%6d games  wall: read pass %7.2f ms, redraw %7.2f ms, redraw/read %4.2f (%.2f to "
       "%.2f)\n"
       "              cpu:  read pass %7.2f ms, qgs %7.2f ms, lobby/read %4.2f (%.2f to %.2f); "
       "%.0f page faults a redraw\n",
