@@ -116,7 +116,7 @@ TEST_F(LeftoversTest, WithoutTheLockOrWhenTheRemovalFailsTheFilesStayAndTheLogSa
     Op op;
     int err;
     const char* message;
-  } const faults[] = {{Op::Lock, ENOLCK, "No locks available"},
+  } const faults[] = {{Op::Lock, EIO, "Input/output error"},
                       {Op::Unlink, EACCES, "Permission denied"}};
   for (const Place& place : Places()) {
     for (const Fault& fault : faults) {
@@ -286,7 +286,7 @@ TEST_F(LeftoversTest, WithoutTheRecordsLockNoChangeIsMadeAndNoLeftoverIsTouched)
   const std::string record =
       "# QGS change\nput\nqgs-pvp-alltime.dat.tmp.commit\nqgs-pvp-alltime.dat\nend\n";
 
-  files.Fail(Op::Lock, ENOLCK);
+  files.Fail(Op::Lock, EIO);
   TFileChange change;
   change.Put(Path("qgs.dat"), "new records\n");
   EXPECT_FALSE(change.Commit());
@@ -295,7 +295,7 @@ TEST_F(LeftoversTest, WithoutTheRecordsLockNoChangeIsMadeAndNoLeftoverIsTouched)
   EXPECT_NE(Log().find("qgs-commit.dat.lock"), std::string::npos) << Log();
 
   files.Put(Path("qgs-commit.dat"), record);
-  files.Fail(Op::Lock, ENOLCK);
+  files.Fail(Op::Lock, EIO);
   FinishLeftoverChange();
   EXPECT_EQ(Text("qgs-commit.dat"), record);
   EXPECT_EQ(Text("qgs-pvp-alltime.dat"), "all-time before\n");
