@@ -53,6 +53,21 @@ mode_t ModeFor(const std::string& path) {
   return NewFileMode();
 }
 
+// Whether this user may put a file in path's place: its folder must be
+// writable and searchable, and a sticky folder (as /tmp) lets only the
+// owner of the file or of the folder replace it. st: the file there, if any.
+bool FolderLets(const std::string& path, const struct stat* st) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct stat dir {};
+  if (!st || stat(folder.c_str(), &dir) != 0 || !(dir.st_mode & S_ISVTX)) return true;
+  const uid_t me = geteuid();
+  return me == 0 || st->st_uid == me || dir.st_uid == me;
+}
+
 // Opens a file of the folder as nothing but a plain file. Anyone who may
 // write to the folder may have put something else under the name: a link
 // is not followed (ELOOP), a FIFO or device is not waited on (O_NONBLOCK)
@@ -74,7 +89,7 @@ int OpenPlainFile(const std::string& path, int flags, int& fd, struct stat& st) 
 // The whole of an open file of size bytes, unless that is more than
 // kMaxReadBytes (EFBIG): such a file is not read at all, and one that grows
 // past the bound while it is read is refused all the same. contents is left
-// alone on any failure.
+// alone on any failure, and fewer bytes than size is a failure (EIO).
 int ReadBounded(int fd, uint64_t size, std::string& contents) {
   if (size > kMaxReadBytes) return EFBIG;
   std::string text;
@@ -87,6 +102,10 @@ int ReadBounded(int fd, uint64_t size, std::string& contents) {
     if (text.size() + static_cast<size_t>(n) > kMaxReadBytes) return EFBIG;
     text.append(buf, static_cast<size_t>(n));
   }
+  // A data file is replaced by a rename, never cut in place: fewer bytes
+  // than it held when opened means a read that ended early, not a shorter
+  // file, and a part must never be taken for the whole.
+  if (text.size() < size) return EIO;
   contents = std::move(text);
   return 0;
 }
@@ -235,6 +254,44 @@ class PosixFileSystem final : public FileSystem {
     if (handle >= 0) close(handle);  // closing the descriptor releases the lock
   }
 
+  int Inspect(const std::string& path, FileCheckInfo& info) override {
+    info = FileCheckInfo{};
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+      const int err = LastErrno();
+      info.Replaceable = FolderLets(path, nullptr);
+      return err;
+    }
+    info.Kind = S_ISREG(st.st_mode)   ? FileKind::File
+                : S_ISDIR(st.st_mode) ? FileKind::Folder
+                                      : FileKind::Other;
+    info.OtherKind = S_ISLNK(st.st_mode)                          ? "a symbolic link"
+                     : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                     : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                  : "";
+    info.Size = static_cast<uint64_t>(st.st_size);
+    info.Modified = LocalDateTime(st.st_mtim);
+    const int want = S_ISDIR(st.st_mode) ? W_OK | X_OK : W_OK;
+    info.Writable = faccessat(AT_FDCWD, path.c_str(), want, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+    info.Replaceable = FolderLets(path, &st);
+    return 0;
+  }
+
+  int TryLock(const std::string& lockPath) override {
+    const int fd = Retry([&] {
+      return open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    });
+    if (fd < 0) return LastErrno();
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    int err = Retry([&] { return fcntl(fd, F_OFD_SETLK, &fl); }) == 0 ? 0 : LastErrno();
+    if (err == EAGAIN || err == EACCES) err = 0;  // held elsewhere: locks work here
+    close(fd);
+    return err;
+  }
+
   std::string WorkingDirectory() override {
     std::string buf(4096, '\0');
     if (!getcwd(buf.data(), buf.size())) return {};
@@ -251,6 +308,23 @@ PosixFileSystem& Real() {
 FileSystem* g_files = nullptr;
 
 }  // namespace
+
+int FileSystem::Inspect(const std::string& path, FileCheckInfo& info) {
+  info = FileCheckInfo{};
+  FileInfo plain;
+  const int err = Stat(path, plain);
+  info.Kind = plain.Kind;
+  info.Size = plain.Size;
+  info.Modified = plain.Modified;
+  return err;
+}
+
+int FileSystem::TryLock(const std::string& lockPath) {
+  int handle = -1;
+  const int err = Lock(lockPath, handle);
+  if (err == 0) Unlock(handle);
+  return err;
+}
 
 FileSystem& Files() { return g_files ? *g_files : Real(); }
 void SetFiles(FileSystem* f) { g_files = f; }

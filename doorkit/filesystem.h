@@ -28,6 +28,17 @@ struct FileInfo {
   TDateTime Modified = 0;  // local time
 };
 
+// A name as a health check sees it, links not followed: what is there and
+// what this process's user may do with it.
+struct FileCheckInfo {
+  FileKind Kind = FileKind::None;  // a link is Other, whatever it points at
+  std::string OtherKind;           // for Other: "a symbolic link", "a FIFO", ...
+  uint64_t Size = 0;
+  TDateTime Modified = 0;   // local time
+  bool Writable = true;     // may be opened for writing
+  bool Replaceable = true;  // a file may be renamed over it (its folder allows that)
+};
+
 // Anyone who may write to the game folder may put a link, a FIFO or a
 // device where a file should be. ReadFile, Append and Lock open nothing but
 // a regular file: a link at the name is an error (ELOOP), never followed; a
@@ -38,7 +49,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // The whole file. A folder is an error (EISDIR); so is a file larger than
-  // kMaxReadBytes (EFBIG), which is not read at all.
+  // kMaxReadBytes (EFBIG), which is not read at all, and a read that ends
+  // before the file does (EIO).
   virtual int ReadFile(const std::string& path, std::string& contents) = 0;
 
   // Replaces the file's contents atomically: a temporary file
@@ -86,6 +98,16 @@ class FileSystem {
 
   // The process's working directory, "" when it cannot be told.
   virtual std::string WorkingDirectory() = 0;
+
+  // For the sysop's check (not the game's own path), so not pure: the
+  // defaults answer from Stat and Lock.
+  // What is under the name, the name itself if it is a link. ENOENT, with
+  // Kind None, when nothing is.
+  virtual int Inspect(const std::string& path, FileCheckInfo& info);
+  // Takes and lets go the lock of lockPath (created when missing) without
+  // waiting: 0 when this file system grants it or another holder has it
+  // now, else why it refuses (ENOLCK, say).
+  virtual int TryLock(const std::string& lockPath);
 };
 
 // The file system in use: the real one unless a test has installed another.

@@ -147,7 +147,11 @@ bool AppendToFile(const std::string& path, std::string_view bytes) {
   return Note(err);
 }
 
-bool ReadFileText(const std::string& path, std::string& contents) {
+namespace {
+
+// Reads the file. state: the failure was a state of the file rather than of
+// this read (not a plain file, too large), logged once for the session.
+int ReadNotingState(const std::string& path, std::string& contents, bool& state) {
   const int err = Files().ReadFile(path, contents);
   // A state of the file, not of this read: said once, not at every look.
   LogIfNotPlain(err, path);
@@ -157,7 +161,15 @@ bool ReadFileText(const std::string& path, std::string& contents) {
                      " bytes) left as it is: " + path,
                  FileErrorText(err));
   }
-  return Note(err);
+  state = NotPlain(err) || err == EFBIG;
+  return err;
+}
+
+}  // namespace
+
+bool ReadFileText(const std::string& path, std::string& contents) {
+  bool state;
+  return Note(ReadNotingState(path, contents, state));
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -238,4 +250,23 @@ void KeepPrintable(std::string& text) {
 bool ExistsButUnreadable(const std::string& path) {
   std::string contents;
   return FileExists(path) && !ReadFileText(path, contents);
+}
+
+bool ReadForChange(const std::string& path, std::string& contents, bool& existed) {
+  contents.clear();
+  existed = false;
+  bool state;
+  const int err = ReadNotingState(path, contents, state);
+  if (err == ENOENT) return true;
+  existed = true;
+  if (err == 0) return true;
+  contents.clear();
+  return state ? Note(err) : Logged(err, "Could not read " + path);
+}
+
+bool ReadLinesForChange(const std::string& path, std::vector<std::string>& lines, bool& existed) {
+  std::string text;
+  if (!ReadForChange(path, text, existed)) return false;
+  lines = SplitLines(text);
+  return true;
 }

@@ -109,6 +109,17 @@ bool ReadFileLines(const std::string& path, std::vector<std::string>& lines);
 // it from what could be read would throw away what it holds.
 bool ExistsButUnreadable(const std::string& path);
 
+// The whole file for a read-change-write: read once, under the file's lock,
+// and the change made from exactly what was read. A file that does not exist
+// reads as empty (existed false), so the change starts empty. Any other
+// failure (an I/O error, a file cut short while read, a folder in its
+// place) is false, with the file and the error in the sysop's log:
+// rewriting it from what could be read would throw away what it holds, so
+// the caller makes no change.
+bool ReadForChange(const std::string& path, std::string& contents, bool& existed);
+// The same, split into lines.
+bool ReadLinesForChange(const std::string& path, std::vector<std::string>& lines, bool& existed);
+
 // Reads a file's lines in order, as the data file readers need them.
 class LineReader {
  public:

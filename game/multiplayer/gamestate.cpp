@@ -271,12 +271,22 @@ std::string TPvPGameState::ToText() const {
 void TPvPGameState::LoadFromFile(const std::string& AFileName) { ReadFromFile(AFileName); }
 
 bool TPvPGameState::ReadFromFile(const std::string& AFileName) {
+  std::string text;
+  if (!ReadFileText(AFileName, text)) {
+    Player1DisplayName.clear();
+    Player2DisplayName.clear();
+    GameNumber = 0;
+    return false;
+  }
+  LoadFromText(text);
+  return true;
+}
+
+void TPvPGameState::LoadFromText(const std::string& AText) {
   Player1DisplayName.clear();
   Player2DisplayName.clear();
   GameNumber = 0;
-  std::string text;
-  if (!ReadFileText(AFileName, text)) return false;
-  FieldReader in(text);
+  FieldReader in(AText);
 
   std::string header;
   in.Text(header);
@@ -315,7 +325,7 @@ bool TPvPGameState::ReadFromFile(const std::string& AFileName) {
   in.NameIfAny(Winner);
   int32_t count = 0;
   in.NumberOr(count, 0);
-  if (in.Stopped()) return true;
+  if (in.Stopped()) return;
 
   // The count is only a bound: a damaged one reads the lines that are there.
   LastTurnActions.clear();
@@ -325,7 +335,6 @@ bool TPvPGameState::ReadFromFile(const std::string& AFileName) {
   }
   if (Player1DisplayName.empty()) Player1DisplayName = Player1Alias;
   if (Player2DisplayName.empty()) Player2DisplayName = Player2Alias;
-  return true;
 }
 
 void TPvPGameState::SavePlayerToState(const TPlayer& APlayer, int32_t APlayerNumber) {

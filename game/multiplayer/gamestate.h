@@ -81,6 +81,8 @@ class TPvPGameState {
   // Reads a file of any version. Never fails: whatever cannot be read keeps
   // the defaults the format gives, as if the file had ended there.
   void LoadFromFile(const std::string& AFileName);
+  // The same from a file's text, read by the caller.
+  void LoadFromText(const std::string& AText);
 
   // Title and ten counters of APlayer into player slot 1 or 2.
   void SavePlayerToState(const TPlayer& APlayer, int32_t APlayerNumber);

@@ -109,9 +109,9 @@ void ListFailed(const char* what) {
 void ChangeList(const std::function<void()>& change) {
   DataFileLock lock(GetOnlineFile());
   if (!lock.Held()) return ListFailed("locked");
-  if (ExistsButUnreadable(GetOnlineFile())) return ListFailed("read");
   std::string before;
-  const bool existed = ReadFileText(GetOnlineFile(), before);
+  bool existed;
+  if (!ReadForChange(GetOnlineFile(), before, existed)) return ListFailed("read");
   ParseList(existed ? SplitLines(before) : std::vector<std::string>());
   change();
   const std::string after = ListText();

@@ -165,21 +165,21 @@ int32_t AverageMonths(const TPvPPlayerRecord& r) {
                            : ClampInt32(static_cast<int64_t>(r.TotalMonthsPlayed) / r.TotalGames);
 }
 
-// This month's table. A table stamped with another month goes to last
-// month's file as it is (replacing the older archive), and the month starts
-// empty; a table without a date header is taken as this month's.
-void LoadThisMonth(const std::string& monthlyPath, const std::string& lastPath, int year, int month,
+// This month's table, from the monthly file's text. A table stamped with
+// another month goes to last month's file as it is (replacing the older
+// archive), and the month starts empty; a table without a date header is
+// taken as this month's.
+void LoadThisMonth(const std::string& text, const std::string& lastPath, int year, int month,
                    TPvPRankings& monthly, TFileChange& change) {
-  std::string text;
-  if (!ReadFileText(monthlyPath, text)) return;
-  std::vector<std::string> lines = SplitLines(text);
+  if (text.empty()) return;
+  const size_t lineEnd = text.find_first_of("\r\n");
   TDateTime stamp;
-  if (!lines.empty() && TryStrToDateTime(lines[0], stamp, year) &&
+  if (TryStrToDateTime(text.substr(0, lineEnd), stamp, year) &&
       (YearOf(stamp) != year || MonthOf(stamp) != month)) {
     change.Put(lastPath, text);
     return;
   }
-  monthly.LoadFromFile(monthlyPath);
+  monthly.LoadFromText(text);
 }
 
 void RecordGame(TPvPRankings& table, const TRankedSide& APlayer1, const TRankedSide& APlayer2,
@@ -267,9 +267,14 @@ int32_t TPvPRankings::FindPlayer(const std::string& AAlias) const {
 }
 
 void TPvPRankings::LoadFromFile(const std::string& AFileName) {
-  FPlayers.clear();
   std::string text;
-  if (!ReadFileText(AFileName, text) || text.empty()) return;
+  if (!ReadFileText(AFileName, text)) text.clear();
+  LoadFromText(text);
+}
+
+void TPvPRankings::LoadFromText(const std::string& text) {
+  FPlayers.clear();
+  if (text.empty()) return;
   TableText in(text);
   const int32_t count = ReadCount(in);
   // A record takes ten lines of at least two bytes each: a count beyond
@@ -348,7 +353,7 @@ TRankingsLock::TRankingsLock() : lock_(GetGameDir() + kMonthlyFile) {
   if (lock_.Held()) FinishLeftoverChange();
 }
 
-void RankGameInto(TFileChange& AChange, const TRankedSide& APlayer1, const TRankedSide& APlayer2,
+bool RankGameInto(TFileChange& AChange, const TRankedSide& APlayer1, const TRankedSide& APlayer2,
                   bool APlayer1Won, int32_t AMonths) {
   const std::string dir = GetGameDir();
   const std::string monthlyPath = dir + kMonthlyFile;
@@ -357,20 +362,24 @@ void RankGameInto(TFileChange& AChange, const TRankedSide& APlayer1, const TRank
   int year, month, day;
   DecodeDate(now, year, month, day);
 
-  // A table this node cannot read (another user's, say) is left as it is
-  // rather than replaced by this one game.
-  if (!ExistsButUnreadable(monthlyPath)) {
-    TPvPRankings monthly;
-    LoadThisMonth(monthlyPath, dir + kLastMonthFile, year, month, monthly, AChange);
-    RecordGame(monthly, APlayer1, APlayer2, APlayer1Won, AMonths);
-    AChange.Put(monthlyPath, monthly.ToText(DateTimeToStr(now)));
+  // A table this node cannot read (another user's, a failing disk) is left
+  // as it is rather than replaced by this one game, and the other table
+  // with it: the game is credited in both or in neither.
+  std::string monthlyText, allTimeText;
+  bool existed;
+  if (!ReadForChange(monthlyPath, monthlyText, existed) ||
+      !ReadForChange(allTimePath, allTimeText, existed)) {
+    return false;
   }
-  if (!ExistsButUnreadable(allTimePath)) {
-    TPvPRankings allTime;
-    allTime.LoadFromFile(allTimePath);
-    RecordGame(allTime, APlayer1, APlayer2, APlayer1Won, AMonths);
-    AChange.Put(allTimePath, allTime.ToText(""));
-  }
+  TPvPRankings monthly;
+  LoadThisMonth(monthlyText, dir + kLastMonthFile, year, month, monthly, AChange);
+  RecordGame(monthly, APlayer1, APlayer2, APlayer1Won, AMonths);
+  AChange.Put(monthlyPath, monthly.ToText(DateTimeToStr(now)));
+  TPvPRankings allTime;
+  allTime.LoadFromText(allTimeText);
+  RecordGame(allTime, APlayer1, APlayer2, APlayer1Won, AMonths);
+  AChange.Put(allTimePath, allTime.ToText(""));
+  return true;
 }
 
 void UpdatePvPRankings(const TPlayer& APlayer1, const std::string& APlayer1Alias,
@@ -379,9 +388,10 @@ void UpdatePvPRankings(const TPlayer& APlayer1, const std::string& APlayer1Alias
   TRankingsLock lock;
   if (!lock.Held()) return;
   TFileChange change;
-  RankGameInto(change, {APlayer1Alias, APlayer1.Name, APlayer1.Score},
-               {APlayer2Alias, APlayer2.Name, APlayer2.Score}, APlayer1Won, AMonths);
-  change.Commit();
+  if (RankGameInto(change, {APlayer1Alias, APlayer1.Name, APlayer1.Score},
+                   {APlayer2Alias, APlayer2.Name, APlayer2.Score}, APlayer1Won, AMonths)) {
+    change.Commit();
+  }
 }
 
 void ShowPvPRankings(bool AShowMonthly) {

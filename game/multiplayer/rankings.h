@@ -40,6 +40,8 @@ class TPvPRankings {
   // gives the records read up to the damage. Only the records actually in
   // the file are kept, whatever the count line says.
   void LoadFromFile(const std::string& AFileName);
+  // The same from a file's text, read by the caller.
+  void LoadFromText(const std::string& AText);
   // Writes atomically, always in the ten-line layout; false when it could
   // not (the old file is then left). The header line is written only when
   // ADateHeader is not empty.
@@ -83,8 +85,9 @@ class TRankingsLock {
 // With TRankingsLock held: the new contents of both tables, one finished
 // game credited (player 1 first), and the monthly rollover when it is due,
 // added to AChange, so that the game and its credit are made in one step.
-// A table file that exists but cannot be read is left out (as it is).
-void RankGameInto(TFileChange& AChange, const TRankedSide& APlayer1, const TRankedSide& APlayer2,
+// False, with nothing added, when a table file is there but cannot be read
+// (logged): both tables stay as they are, and the game must not be moved.
+bool RankGameInto(TFileChange& AChange, const TRankedSide& APlayer1, const TRankedSide& APlayer2,
                   bool APlayer1Won, int32_t AMonths);
 
 // The order in which the rankings list entries of these keys: descending,

@@ -100,8 +100,8 @@ bool MoveToCompleted(const std::string& AFileName, const TPvPGameState& AState, 
   if (!ARank) return change.Commit();
   TRankingsLock lock;
   if (!lock.Held()) return false;
-  RankGameInto(change, APlayer1, APlayer2, APlayer1Won, AState.MonthNumber);
-  return change.Commit();
+  return RankGameInto(change, APlayer1, APlayer2, APlayer1Won, AState.MonthNumber) &&
+         change.Commit();
 }
 
 // A stale game closed: abandoned, or forfeited and ranked.
@@ -202,17 +202,27 @@ TGameList ScanFolder(const std::string& ADir) {
   return games;
 }
 
-// The file under the store lock, read without a draw. False when it is not
-// there (or cannot be read at all).
-bool Reread(const std::string& APath, TPvPGameState& AState) {
-  if (!FileExists(APath)) return false;
-  AState.LoadFromFile(APath);
-  return !AState.GameID.empty();
+enum class TReread { Read, Gone, Unreadable };
+
+// The file under the store lock, read once and without a draw. Unreadable
+// (logged) when it is there but could not be read: nothing may then be
+// written from it.
+TReread Reread(const std::string& APath, TPvPGameState& AState) {
+  std::string text;
+  bool existed;
+  if (!ReadForChange(APath, text, existed)) return TReread::Unreadable;
+  if (!existed) return TReread::Gone;
+  AState.LoadFromText(text);
+  return AState.GameID.empty() ? TReread::Gone : TReread::Read;
 }
 
 TTurnSave CheckTurn(const std::string& APath, const TTurnStart& AStart) {
   TPvPGameState current;
-  if (!Reread(APath, current)) return tsGameGone;
+  switch (Reread(APath, current)) {
+    case TReread::Unreadable: return tsWriteFailed;
+    case TReread::Gone: return tsGameGone;
+    case TReread::Read: break;
+  }
   if (current.GameID != AStart.GameID || current.Status != gsInProgress ||
       current.CurrentTurnAlias != AStart.CurrentTurnAlias ||
       current.MonthNumber != AStart.MonthNumber) {
@@ -353,7 +363,7 @@ bool JoinGameFile(const std::string& AFileName, const TPlayer& AKingdom, TPvPGam
   // joined from the listing alone.
   TPvPGameState game = AJoined;
   game.GameID.clear();
-  if (!Reread(path, game)) return false;
+  if (Reread(path, game) != TReread::Read) return false;
   if (game.Status != gsWaitingForPlayers || game.Player1Alias == HoldAliasForWrite) return false;
   game.Player2Alias = HoldAliasForWrite;
   game.Player2DisplayName = AKingdom.Name;
@@ -389,4 +399,26 @@ TTurnSave SaveWinningTurn(const std::string& AFileName, const TTurnStart& AStart
   const TRankedSide one{AState.Player1Alias, AState.Player1DisplayName, AState.Player1Score};
   const TRankedSide two{AState.Player2Alias, AState.Player2DisplayName, AState.Player2Score};
   return MoveToCompleted(AFileName, AState, true, one, two, APlayer1Won) ? tsSaved : tsWriteFailed;
+}
+
+TRemoveGame RemoveGameNumber(int32_t ANumber, std::vector<std::string>& AFiles) {
+  AFiles.clear();
+  StoreLock lock;
+  if (!lock.Held()) return rgLockRefused;
+  std::vector<std::string> paths;
+  for (const char* folder : {"active/", "completed/"}) {
+    const std::string dir = GamesDir() + folder;
+    for (const std::string& name : ListGameFiles(dir)) {
+      TPvPGameState state;  // read without a draw
+      state.LoadFromFile(dir + name);
+      if (state.GameNumber != ANumber) continue;
+      paths.push_back(dir + name);
+      AFiles.push_back(std::string("games/") + folder + name);
+    }
+  }
+  if (paths.empty()) return rgNoSuchGame;
+  if (paths.size() > 1) return rgSeveralGames;
+  TFileChange change;
+  change.Remove(paths.front());
+  return change.Commit() ? rgRemoved : rgFailed;
 }

@@ -130,3 +130,16 @@ TTurnSave SaveTurn(const std::string& AFileName, const TTurnStart& AStart,
 // "active" and not credited.
 TTurnSave SaveWinningTurn(const std::string& AFileName, const TTurnStart& AStart,
                           const TPvPGameState& AState, bool APlayer1Won);
+
+// The sysop's removal of a game. Under the store lock, the games of both
+// folders numbered ANumber are found; exactly one is removed, through a
+// change record, crediting nobody. AFiles gets the matching files' paths
+// relative to the game directory ("games/active/game_....dat").
+enum TRemoveGame {
+  rgRemoved,
+  rgNoSuchGame,
+  rgSeveralGames,  // more than one file holds the number: nothing removed
+  rgLockRefused,
+  rgFailed,  // the change could not be made (the sysop's log says why)
+};
+TRemoveGame RemoveGameNumber(int32_t ANumber, std::vector<std::string>& AFiles);

@@ -32,10 +32,10 @@ class FieldReader {
 
 }  // namespace
 
-void ReadGameData(TGameData& GameData) {
+namespace {
+
+void ParseGameData(std::vector<std::string> lines, TGameData& GameData) {
   GameData = TGameData{};
-  std::vector<std::string> lines;
-  if (!ReadFileLines(GameDataPath(), lines)) return;
   FieldReader in(std::move(lines));
   in.Number(GameData.ShortestMonths);
   in.Text(GameData.ShortestWinner);
@@ -46,6 +46,24 @@ void ReadGameData(TGameData& GameData) {
   in.Number(GameData.LastMonths);
   in.Text(GameData.LastWinner);
   in.Text(GameData.LastLoser);
+}
+
+// The records for a change, read once: false when the file is there but
+// could not be read (logged), and records are then empty.
+bool ReadRecordsForChange(TGameData& records) {
+  std::vector<std::string> lines;
+  bool existed;
+  const bool read = ReadLinesForChange(GameDataPath(), lines, existed);
+  ParseGameData(read ? std::move(lines) : std::vector<std::string>(), records);
+  return read;
+}
+
+}  // namespace
+
+void ReadGameData(TGameData& GameData) {
+  std::vector<std::string> lines;
+  if (!ReadFileLines(GameDataPath(), lines)) lines.clear();
+  ParseGameData(std::move(lines), GameData);
 }
 
 namespace {
@@ -70,11 +88,13 @@ void WriteGameData(TGameData& GameData) { SaveGameData(GameData); }
 bool UpdateGameData(const std::function<void(TGameData&)>& change, TGameData& records) {
   DataFileLock lock(GameDataPath());
   FinishLeftoverChange();
-  ReadGameData(records);
-  if (!lock.Held()) return false;
+  if (!lock.Held()) {
+    ReadGameData(records);
+    return false;
+  }
   // Records this node cannot read stay as they are rather than being
   // replaced by this one game.
-  if (ExistsButUnreadable(GameDataPath())) return false;
+  if (!ReadRecordsForChange(records)) return false;
   TGameData changed = records;
   change(changed);
   if (!SaveGameData(changed)) return false;
@@ -88,8 +108,7 @@ TGameDataLock::TGameDataLock() : lock_(GameDataPath()) {
 
 bool PutGameData(TFileChange& AChange, const std::function<void(TGameData&)>& change,
                  TGameData& read, TGameData& changed) {
-  ReadGameData(read);
-  if (ExistsButUnreadable(GameDataPath())) return false;
+  if (!ReadRecordsForChange(read)) return false;
   changed = read;
   change(changed);
   AChange.Put(GameDataPath(), GameDataText(changed));

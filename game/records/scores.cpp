@@ -38,10 +38,10 @@ std::string BoardTitle(const std::string& monthName) {
   return "* Gronels and Slingards Scoreboard for the Month of " + monthName + " *";
 }
 
-// True when the file is the scoreboard of that month (by its title line).
-bool IsBoardOf(const std::string& path, int month) {
-  std::vector<std::string> lines;
-  return ReadFileLines(path, lines) && !lines.empty() && lines[0] == BoardTitle(MonthName(month));
+// The file's lines for a change; false when it is there but unreadable.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  bool existed;
+  return ReadLinesForChange(path, lines, existed);
 }
 
 // The old month's scoreboard (of oldMonth) becomes last month's; without
@@ -49,13 +49,23 @@ bool IsBoardOf(const std::string& path, int month) {
 // the change that writes the new month's first scores, so a reader finds
 // either the old month's files or the new month's, never a month without a
 // board.
-void RollOverScoreboards(int oldMonth, TFileChange& change) {
+// False when a board is there but cannot be read: the month cannot then be
+// rolled over without losing it.
+bool RollOverScoreboards(int oldMonth, TFileChange& change) {
   std::string board;
-  if (ReadFileText(ThisMonthBoardPath(), board)) {
+  bool existed;
+  if (!ReadForChange(ThisMonthBoardPath(), board, existed)) return false;
+  if (existed) {
     change.Put(LastMonthBoardPath(), board);
-  } else if (!FileExists(ThisMonthBoardPath()) && !IsBoardOf(LastMonthBoardPath(), oldMonth)) {
+    return true;
+  }
+  std::vector<std::string> last;
+  if (!ReadLines(LastMonthBoardPath(), last)) return false;
+  // A "last month" of the old month (the title says so) is kept.
+  if (last.empty() || last[0] != BoardTitle(MonthName(oldMonth))) {
     change.Remove(LastMonthBoardPath());
   }
+  return true;
 }
 
 // Reads the entries after the computer's total. A number line that is not a
@@ -73,23 +83,23 @@ void ReadEntries(LineReader& in, std::vector<TUserData>& list) {
 }
 
 // This month's scores from the file. A file stamped with another month
-// starts the month afresh (rolling the scoreboards over); a missing, empty
-// or unreadable one gives what could be read, without a rollover.
-MonthScores LoadMonthScores(int year, int month, TFileChange& change) {
-  MonthScores scores;
+// starts the month afresh (rolling the scoreboards over); a missing or empty
+// one starts it empty, and a damaged one gives what could be parsed, without
+// a rollover. False when a file it needs is there but cannot be read.
+bool LoadMonthScores(int year, int month, TFileChange& change, MonthScores& scores) {
   std::vector<std::string> lines;
-  if (!ReadFileLines(UserFilePath(), lines) || lines.empty()) return scores;
+  if (!ReadLines(UserFilePath(), lines)) return false;
+  if (lines.empty()) return true;
   LineReader in(std::move(lines));
   TDateTime stamp;
-  if (!TryStrToDateTime(in.ReadLine(), stamp, year)) return scores;
+  if (!TryStrToDateTime(in.ReadLine(), stamp, year)) return true;
   if (YearOf(stamp) != year || MonthOf(stamp) != month) {
-    RollOverScoreboards(MonthOf(stamp), change);
-    return scores;
+    return RollOverScoreboards(MonthOf(stamp), change);
   }
   int32_t total;
   if (!in.Eof() && ParseLeadingInt(in.ReadLine(), total)) scores.ComputerTotal = total;
   ReadEntries(in, scores.UserList);
-  return scores;
+  return true;
 }
 
 void AddGame(std::vector<TUserData>& list, const std::string& alias, int32_t score, bool won) {
@@ -190,21 +200,23 @@ TScoresLock::TScoresLock() : lock_(UserFilePath()) {
   if (lock_.Held()) FinishLeftoverChange();
 }
 
-void PutScores(TFileChange& AChange, int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon) {
-  // A scores file this node cannot read (another user's, say) is left as it
-  // is rather than replaced by this one game.
-  if (ExistsButUnreadable(UserFilePath())) return;
+bool PutScores(TFileChange& AChange, int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon) {
   const TDateTime now = Now();
   int year, month, day;
   DecodeDate(now, year, month, day);
 
-  MonthScores scores = LoadMonthScores(year, month, AChange);
+  // A scores file this node cannot read (another user's, a failing disk) is
+  // left as it is rather than replaced by this one game.
+  // (A failed read comes before anything is added to AChange.)
+  MonthScores scores;
+  if (!LoadMonthScores(year, month, AChange, scores)) return false;
   AddGame(scores.UserList, HoldAliasForWrite, PlayerScore, PlayerWon);
   scores.ComputerTotal = ClampInt32(static_cast<int64_t>(scores.ComputerTotal) + ComputerScore);
   RankByScore(scores.UserList);
 
   AChange.Put(UserFilePath(), UserFileText(now, scores));
   AChange.Put(ThisMonthBoardPath(), ScoreboardText(MonthName(month), scores));
+  return true;
 }
 
 void UpdateUserFile(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon) {
@@ -213,15 +225,17 @@ void UpdateUserFile(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon) 
   TScoresLock lock;
   if (!lock.Held()) return;
   TFileChange change;
-  PutScores(change, PlayerScore, ComputerScore, PlayerWon);
-  if (!change.Empty()) change.Commit();
+  if (PutScores(change, PlayerScore, ComputerScore, PlayerWon)) change.Commit();
 }
 
 bool KeepKlassicResult(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon,
                        const std::function<void(TGameData&)>& change, TGameData& records) {
   TFileChange both;
   TScoresLock scoresLock;
-  if (scoresLock.Held()) PutScores(both, PlayerScore, ComputerScore, PlayerWon);
+  if (scoresLock.Held() && !PutScores(both, PlayerScore, ComputerScore, PlayerWon)) {
+    ReadGameData(records);
+    return false;
+  }
   if (!change) {
     ReadGameData(records);
     if (!both.Empty()) both.Commit();
@@ -231,7 +245,10 @@ bool KeepKlassicResult(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWo
   TGameData changed;
   bool putRecords = false;
   if (recordsLock.Held()) {
+    // Records that cannot be read take the scores with them: the result is
+    // kept whole or not at all.
     putRecords = PutGameData(both, change, records, changed);
+    if (!putRecords) return false;
   } else {
     ReadGameData(records);
   }

@@ -37,19 +37,20 @@ class TScoresLock {
   DataFileLock lock_;
 };
 
-// With TScoresLock held: what UpdateUserFile writes, added to AChange. A
-// scores file that is there but cannot be read is left out (as it is).
-void PutScores(TFileChange& AChange, int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon);
+// With TScoresLock held: what UpdateUserFile writes, added to AChange.
+// False, with nothing added, when a file it reads is there but cannot be
+// read (logged): the scores stay as they are.
+bool PutScores(TFileChange& AChange, int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon);
 
 // A finished Klassic game on file, all or nothing: the caller's scores
 // with the scoreboards (as UpdateUserFile) and, when change is given, the
 // records (as UpdateGameData, change applying the record rules), in one
 // TFileChange under both locks (the scores' first), so a process killed
 // half way leaves every one of those files as it was or all of them
-// updated. A part whose lock cannot be taken or whose file cannot be read
-// is left out, as is the records part without change (a surrender); the
-// other part is still made. records is what was read from "qgs.dat" and,
-// when true is returned, what was written there. Never waits for a key.
+// updated. A part whose lock cannot be taken is left out, as is the records
+// part without change (a surrender); the other part is still made. A file
+// that is there but cannot be read keeps the whole result out (false). records is what was read
+// from "qgs.dat" and, when true is returned, what was written there. Never waits for a key.
 bool KeepKlassicResult(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon,
                        const std::function<void(TGameData&)>& change, TGameData& records);
 

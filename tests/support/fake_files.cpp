@@ -192,6 +192,7 @@ std::vector<std::string> FakeFileSystem::HeldLocks() const {
 // ---- FileSystem ----
 
 int FakeFileSystem::ReadFile(const std::string& path, std::string& contents) {
+  readLog.push_back(Normal(path));
   if (int err = Check(Op::Read)) return err;
   const Node* n = Find(path);
   if (!n) return ENOENT;
@@ -288,6 +289,45 @@ int FakeFileSystem::Stat(const std::string& path, FileInfo& info) {
   info.Size = n->data.size();
   info.Modified = n->modified;
   return 0;
+}
+
+int FakeFileSystem::Inspect(const std::string& path, FileCheckInfo& info) {
+  info = FileCheckInfo{};
+  if (dead_) return EIO;
+  const std::string p = Normal(path);
+  const Node* n = Find(p);
+  auto mark = marks_.find(p);
+  if (mark != marks_.end()) {
+    info = mark->second;
+    if (info.Kind == FileKind::None && n) info.Kind = n->folder ? FileKind::Folder : FileKind::File;
+  } else if (n && (n->link || n->fifo)) {
+    info.Kind = FileKind::Other;
+    info.OtherKind = n->link ? "a symbolic link" : "a FIFO";
+  } else if (n) {
+    info.Kind = n->folder ? FileKind::Folder : FileKind::File;
+  }
+  if (info.Kind == FileKind::None) return ENOENT;
+  if (n) {
+    info.Size = n->data.size();
+    info.Modified = n->modified;
+  }
+  return 0;
+}
+
+void FakeFileSystem::MarkOther(const std::string& path, const std::string& kind) {
+  FileCheckInfo& mark = marks_[Normal(path)];
+  mark.Kind = FileKind::Other;
+  mark.OtherKind = kind;
+  // Listed in its folder as a real one would be.
+  if (!Find(path)) Put(path, "");
+}
+
+void FakeFileSystem::MarkNotWritable(const std::string& path) {
+  marks_[Normal(path)].Writable = false;
+}
+
+void FakeFileSystem::MarkNotReplaceable(const std::string& path) {
+  marks_[Normal(path)].Replaceable = false;
 }
 
 int FakeFileSystem::ListFolder(const std::string& path, std::vector<std::string>& names) {

@@ -4,6 +4,8 @@
 //   FakeFileSystem files;                 // installed until it goes
 //   files.AddFolder(env.gameDir);
 //   files.Fail(FakeFileSystem::Op::Rename, ENOSPC);     // the next rename
+//   files.Fail(FakeFileSystem::Op::Read, EIO, 2);       // the 2nd read from now
+//   files.FailAlways(FakeFileSystem::Op::Read, ESTALE);  // every read
 //   files.DieAfterStep(3);                // the 3rd mutating step is the last
 //   try { ... } catch (const ProcessDied&) {}
 //   files.NewProcess();                   // the dead one's locks are gone
@@ -94,7 +96,17 @@ class FakeFileSystem : public FileSystem {
   int64_t steps = 0;                 // mutating steps so far
   std::vector<std::string> stepLog;  // "write <path>", "rename <from> -> <to>", ...
   std::map<Op, int> calls;           // calls of each kind so far
+  std::vector<std::string> readLog;  // the path of every read, failed or not
   std::string workingDirectory = "/";
+
+  // ---- what Inspect shows beyond the map (the sysop's check) ----
+  // A planted link or FIFO shows as one. MarkOther makes any name (a
+  // folder's, say) show as a link, FIFO or device (kind: "a device", ...),
+  // whatever the map holds under it; it is listed in its folder.
+  void MarkOther(const std::string& path, const std::string& kind);
+  // This user may not open the file for writing; may not replace it.
+  void MarkNotWritable(const std::string& path);
+  void MarkNotReplaceable(const std::string& path);
 
   // ---- locks ----
   // The lock files held now, sorted.
@@ -114,6 +126,7 @@ class FakeFileSystem : public FileSystem {
   int Lock(const std::string& lockPath, int& handle) override;
   void Unlock(int handle) override;
   std::string WorkingDirectory() override { return workingDirectory; }
+  int Inspect(const std::string& path, FileCheckInfo& info) override;
 
   // A path made absolute and plain: no "//", no "/./", no trailing "/".
   std::string Normal(const std::string& path) const;
@@ -146,7 +159,8 @@ class FakeFileSystem : public FileSystem {
 
   std::map<std::string, Node> nodes_;  // by normal path; "/" is always there
   std::vector<Fault> faults_;
-  std::map<int, std::string> locks_;  // handle -> lock file
+  std::map<std::string, FileCheckInfo> marks_;  // by normal path: Inspect's answer
+  std::map<int, std::string> locks_;            // handle -> lock file
   int nextHandle_ = 1;
   unsigned tempSerial_ = 0;
   int64_t dieAfter_ = 0;

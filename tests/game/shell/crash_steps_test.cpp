@@ -13,10 +13,13 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "doorkit/door.h"
+#include "doorkit/filesystem.h"
 #include "game/common/commit.h"
 #include "game/common/datafile.h"
 #include "game/common/datetime.h"
@@ -110,9 +113,11 @@ std::string Where(const std::string& file) {
   return a && c ? "both" : a ? "active" : c ? "completed" : "none";
 }
 
+// Straight from the disk, not through a read the walks below would count
+// (and fail) as the change's own.
 TPvPGameState Read(const std::string& path) {
   TPvPGameState g;
-  g.LoadFromFile(path);
+  g.LoadFromText(dynamic_cast<FakeFileSystem&>(Files()).GetOr(path));
   return g;
 }
 
@@ -357,6 +362,84 @@ TEST(CrashSteps, EveryChangeStoppedAtEveryStepIsWholeAfterAFreshStart) {
       ExpectGamesWhole();
       change.check();
       EXPECT_TRUE(files.HeldLocks().empty());
+    }
+  }
+}
+
+// Every data file and game file with its contents (no locks, no log).
+std::map<std::string, std::string> DataFiles(const FakeFileSystem& files) {
+  std::map<std::string, std::string> data;
+  for (const std::string& path : files.FilePaths()) {
+    const bool aside = path.ends_with(".lock") || path.ends_with("/qgs.log");
+    if (!aside) data[path] = files.Get(path);
+  }
+  return data;
+}
+
+// The files a change reads and those it changes, run whole on a fresh disk.
+struct Footprint {
+  std::vector<std::string> Reads;
+  std::set<std::string> Changed;
+};
+
+Footprint FootprintOf(const Change& change) {
+  FakePlatform env;
+  FakeFileSystem files;
+  files.AddFolder(env.gameDir);
+  SetUpDisk();
+  const auto before = DataFiles(files);
+  const size_t firstRead = files.readLog.size();
+  change.run();
+  Footprint f;
+  f.Reads.assign(files.readLog.begin() + static_cast<std::ptrdiff_t>(firstRead),
+                 files.readLog.end());
+  const auto after = DataFiles(files);
+  for (const auto* side : {&before, &after}) {
+    for (const auto& [path, text] : *side) {
+      const auto& other = side == &before ? after : before;
+      auto it = other.find(path);
+      if (it == other.end() || it->second != text) f.Changed.insert(path);
+    }
+  }
+  return f;
+}
+
+// Every change with each of its reads failing in turn (EIO, as a failing
+// disk or an NFS server mid-rename gives): a file that could not be read is
+// never rewritten from what little was read, a change that needed it is not
+// made and the log names the file, and the disk holds together as after a
+// death.
+TEST(CrashSteps, EveryChangeWithEachReadFailingLeavesWhatItCouldNotReadAlone) {
+  for (const Change& change : kChanges) {
+    const Footprint clean = FootprintOf(change);
+    std::cout << "[ reads    ] " << change.name << ": " << clean.Reads.size() << "\n";
+    for (size_t n = 1; n <= clean.Reads.size(); ++n) {
+      SCOPED_TRACE(std::string(change.name) + ", read " + std::to_string(n) + " failed");
+      FakePlatform env;
+      FakeFileSystem files;
+      files.AddFolder(env.gameDir);
+      SetUpDisk();
+      const auto before = DataFiles(files);
+      const size_t firstRead = files.readLog.size();
+      files.Fail(FakeFileSystem::Op::Read, EIO, static_cast<int>(n));
+      change.run();
+      ASSERT_GE(files.readLog.size(), firstRead + n);
+      const std::string failed = files.readLog[firstRead + n - 1];
+      SCOPED_TRACE("the read of " + failed);
+      const auto was = before.find(failed);
+      if (was != before.end()) { EXPECT_EQ(files.GetOr(failed, "(gone)"), was->second); }
+      if (clean.Changed.count(failed)) {
+        const std::string log = files.GetOr(GetGameDir() + "qgs.log");
+        EXPECT_NE(log.find("Could not read " + GetGameDir() + failed.substr(failed.rfind('/') + 1)),
+                  std::string::npos)
+            << log;
+      }
+      EXPECT_TRUE(files.HeldLocks().empty());
+      files.NewProcess();
+      TidyGameDir();
+      EXPECT_FALSE(FileExists(ChangeRecordPath()));
+      ExpectGamesWhole();
+      change.check();
     }
   }
 }
