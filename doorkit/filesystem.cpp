@@ -279,15 +279,17 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int TryLock(const std::string& lockPath) override {
-    const int fd = Retry([&] {
-      return open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    });
-    if (fd < 0) return LastErrno();
+    int fd;
+    bool writable;
+    if (int err = OpenLockFile(lockPath, fd, writable)) return err;
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    int err = Retry([&] { return fcntl(fd, F_OFD_SETLK, &fl); }) == 0 ? 0 : LastErrno();
-    if (err == EAGAIN || err == EACCES) err = 0;  // held elsewhere: locks work here
+    int err = 0;
+    if (writable && Retry([&] { return fcntl(fd, F_OFD_SETLK, &fl); }) != 0) err = LastErrno();
+    if (err == 0 && Retry([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) err = LastErrno();
+    // Held elsewhere: locks work here.
+    if (err == EAGAIN || err == EWOULDBLOCK || (writable && err == EACCES)) err = 0;
     close(fd);
     return err;
   }

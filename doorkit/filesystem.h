@@ -106,7 +106,7 @@ class FileSystem {
   virtual int Inspect(const std::string& path, FileCheckInfo& info);
   // Takes and lets go the lock of lockPath (created when missing) without
   // waiting: 0 when this file system grants it or another holder has it
-  // now, else why it refuses (ENOLCK, say).
+  // now, else why it refuses (ENOLCK, say). Opened as Lock opens it.
   virtual int TryLock(const std::string& lockPath);
 };
 
