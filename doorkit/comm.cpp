@@ -8,6 +8,8 @@
 // receive to the next, since TCP may cut a command or a line end anywhere.
 #include "doorkit/comm.h"
 
+#include <csignal>
+
 #include "doorkit/platform.h"
 
 namespace {
@@ -32,6 +34,8 @@ int32_t FCommNumber = -1;
 bool FCarrier = true;
 std::string FBuffer;  // received keys not yet consumed
 TelnetState FTelnet = TelnetState::Data;
+bool (*FOutputWait)() = nullptr;
+volatile std::sig_atomic_t FSendAtOnce = 0;
 
 // How far the keys just taken are into one Enter. After a CR, an LF or a NUL
 // belongs to the same Enter; after CR LF, so does one NUL (CR LF NUL).
@@ -165,13 +169,19 @@ void CommWriteRaw(const std::string& text) { CommWriteBlock(text.data(), text.si
 
 void CommWriteBlock(const char* buffer, size_t length) {
   if (FCommNumber < 0) return;
-  // A blocking send stops short only when a signal interrupts it; the rest
-  // still belongs to the screen, so it is sent too.
+  // A send takes what the connection has room for; the rest still belongs
+  // to the screen, so it goes as room comes, unless the wait gives up.
   while (length > 0) {
     long sent = Env().SocketSend(FCommNumber, buffer, length);
-    if (sent <= 0 || static_cast<size_t>(sent) > length) {
+    if (sent < 0 || static_cast<size_t>(sent) > length) {
       FCarrier = false;  // the caller is gone
       return;
+    }
+    if (sent == 0) {
+      if (FSendAtOnce) return;
+      const bool again = FOutputWait ? FOutputWait() : Env().WaitForOutput(FCommNumber, -1);
+      if (!again || FCommNumber < 0) return;
+      continue;
     }
     buffer += sent;
     length -= static_cast<size_t>(sent);
@@ -186,7 +196,12 @@ void CommClose(bool disconnect) {
   FCarrier = false;
 }
 
+void CommSetOutputWait(bool (*wait)()) { FOutputWait = wait; }
+void CommSendAtOnce() { FSendAtOnce = 1; }
+
 void CommReset() {
+  FOutputWait = nullptr;
+  FSendAtOnce = 0;
   FCommNumber = -1;
   FCarrier = true;
   FBuffer.clear();

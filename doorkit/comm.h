@@ -29,7 +29,17 @@ int32_t CommHandle();
 void CommWrite(const std::string& text);
 void CommWriteRaw(const std::string& text);
 // Sends every byte (a send error drops carrier; never raises SIGPIPE).
+// While the caller takes nothing, the output wait below is asked whether
+// to wait on; when it gives up, what is not sent is dropped.
 void CommWriteBlock(const char* buffer, size_t length);
+// How a send waits while the caller does not read: the session installs
+// one that waits for room only until its next check is due, running the
+// checks meanwhile; true to try again, false to give up. Without one a
+// send waits for room as long as it takes.
+void CommSetOutputWait(bool (*wait)());
+// From now on a send takes only what the connection accepts at once and
+// drops the rest: the process is ending. Async-signal-safe.
+void CommSendAtOnce();
 void CommClose(bool disconnect);
 // Forgets the handle and everything received, back to the state before the
 // first CommOpen (the handle itself is left alone).

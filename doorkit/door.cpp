@@ -51,6 +51,43 @@ std::string BaseName(const std::string& path) {
 
 void ClearLocalConsole() { LocalConsoleWrite(AnsiTextAttr(7) + AnsiClrScr()); }
 
+// Once the session is ending, output waits for the caller only until the
+// end of the closing pause; after that what he has not taken is dropped.
+bool Ending = false;
+TDateTime EndingDeadline = 0;
+// Set while a send waits for the caller inside the session's checks.
+bool InOutputWait = false;
+
+int MsUntil(TDateTime when) {
+  return static_cast<int>(std::clamp<double>(std::ceil((when - Now()) * 86400000.0), 0, INT_MAX));
+}
+
+// The transport's output wait (comm.h) in a socket session. A caller who
+// does not read must not stop the session's checks: the wait lasts until
+// room comes or the next check is due, the checks run between waits, and
+// a limit that passes meanwhile ends the session as it always does. What a
+// check itself would send then (its closing message) cannot go either and
+// is dropped.
+bool AwaitCallerReading() {
+  const int fd = CommHandle();
+  if (Ending) {
+    const int left = MsUntil(EndingDeadline);
+    if (left <= 0) return false;
+    Env().WaitForOutput(fd, left);
+    return true;
+  }
+  if (InOutputWait) return false;
+  struct Guard {
+    Guard() { InOutputWait = true; }
+    ~Guard() { InOutputWait = false; }
+  } guard;
+  DoorDoEvents();
+  const int timeoutMs = DoorEventsWaitMs();
+  Env().WaitForOutput(fd, timeoutMs < 0 ? 1000 : timeoutMs);
+  DoorEventsCatchUp();
+  return true;
+}
+
 // Run by the process's end in socket mode: the caller's cursor ends in the
 // bottom-left corner in grey, and the handle is closed.
 void NewExitProc() {
@@ -166,9 +203,14 @@ void Delay(int ms) {
 }
 
 [[noreturn]] void DoorEndSession(int waitMs) {
-  // The message stays up for waitMs, whatever the connection does.
+  // The message stays up for waitMs, whatever the connection does; a
+  // caller who does not take it keeps the node no longer than that.
+  const TDateTime start = Now();
+  Ending = true;
+  EndingDeadline = start + std::max(waitMs, 0) / 86400000.0;
   OutBufFlush();
-  Env().SleepMs(waitMs);
+  const int64_t flushed = static_cast<int64_t>(std::llround((Now() - start) * 86400000.0));
+  Env().SleepMs(static_cast<int>(std::clamp<int64_t>(waitMs - flushed, 0, std::max(waitMs, 0))));
   Env().Exit(0);
   std::abort();  // not reached: Exit does not return
 }
@@ -220,9 +262,17 @@ void DoorStartup(int argc, char** argv) {
   DoorDropInfo.AliasOrRealName =
       DoorDropInfo.Alias.empty() ? DoorDropInfo.RealName : DoorDropInfo.Alias;
 
+  if (Stdio && !cl.local && DoorDropInfo.ComType != 0) {
+    // A caller wired to standard input and output: the BBS may miss his
+    // hang-up, so the idle limit and his time are watched here too. The end
+    // of input ends the session by itself; there is no carrier to check.
+    DoorSession.Events = true;
+    DoorSession.EventsTime = 0;
+  }
   if (!Stdio) {
     if (!DoorOpenComm()) DoorFatal({"  No Carrier Detected"});
     AddExitProc(NewExitProc);
+    CommSetOutputWait(AwaitCallerReading);
     DoorSession.Events = true;
     DoorSession.EventsTime = 0;
     DoorClrScr();
@@ -261,8 +311,12 @@ void DoorReset() {
   DoorProgramFileName = kStartProgramFileName;
   DoorLiteBarIndex = 0;
   DoorLiteBarOptions.clear();
+  Ending = false;
+  EndingDeadline = 0;
+  InOutputWait = false;
   DoorHooksReset();
   DoorOutputReset();
+  DoorInputReset();
   OutBufReset();
   CommReset();
   ConsoleReset();

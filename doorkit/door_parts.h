@@ -7,3 +7,4 @@
 // calls them all.
 void DoorHooksReset();
 void DoorOutputReset();
+void DoorInputReset();

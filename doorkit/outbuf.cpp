@@ -38,7 +38,15 @@ void HoldFor(Destination d) {
   HeldFor = d;
 }
 
-const bool kSenderSet = (SetHeldOutputSender(OutBufFlush), true);
+// The process is ending (its exit procedures have run, or a fatal signal
+// came): what is held goes out as far as the connection takes it at once,
+// so that a caller who stopped reading cannot keep the process alive.
+void SendHeldAtOnce() {
+  CommSendAtOnce();
+  OutBufFlush();
+}
+
+const bool kSenderSet = (SetHeldOutputSender(SendHeldAtOnce), true);
 
 }  // namespace
 

@@ -15,9 +15,10 @@
 void OutBufStdout(std::string_view bytes);
 // Held for the session's socket, every byte 255 doubled (Telnet IAC).
 void OutBufSocket(std::string_view bytes);
-// Sends what is held. Async-signal-safe: it is the held-output sender of
-// doorkit/platform.h, which a fatal signal's handler calls; there it sends
-// nothing when the signal interrupted a send already under way.
+// Sends what is held. Async-signal-safe: the held-output sender of
+// doorkit/platform.h (which a fatal signal's handler calls) is this after
+// CommSendAtOnce; there it sends nothing when the signal interrupted a send
+// already under way.
 void OutBufFlush();
 // True while bytes are held.
 bool OutBufPending();

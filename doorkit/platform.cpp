@@ -123,7 +123,9 @@ class RealPlatform final : public Platform {
       AddExitProc(RestoreConsole);
     }
     termios raw = g_console.original;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    // Every byte is a key in the door: Ctrl-C and Ctrl-\ too, never a
+    // signal that would end the caller's game.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | ISIG);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -168,9 +170,19 @@ class RealPlatform final : public Platform {
 
   long SocketSend(int fd, const char* buf, size_t len) override {
     for (;;) {
-      ssize_t n = send(fd, buf, len, MSG_NOSIGNAL | (g_dying ? MSG_DONTWAIT : 0));
+      ssize_t n = send(fd, buf, len, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
       return static_cast<long>(n);
+    }
+  }
+
+  bool WaitForOutput(int fd, int timeoutMs) override {
+    pollfd p{fd, POLLOUT, 0};
+    for (;;) {
+      int r = poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
+      if (r < 0 && errno == EINTR) continue;
+      return r > 0;
     }
   }
 

@@ -41,8 +41,14 @@ class Platform {
   // Like recv(2): bytes received, 0 on an orderly close, -1 on an error.
   // A receive interrupted by a signal is retried inside.
   virtual long SocketRecv(int fd, char* buf, size_t len) = 0;
-  // Like send(2) without SIGPIPE: bytes accepted or -1.
+  // Like send(2) without SIGPIPE, but never waits: the bytes the
+  // connection accepts now, 0 when it takes none (the caller is not
+  // reading), -1 on an error. A send interrupted by a signal is retried.
   virtual long SocketSend(int fd, const char* buf, size_t len) = 0;
+  // Blocks until the socket can take output, or until timeoutMs has passed
+  // (< 0: no limit); true when it can. A hang-up or an error ends the wait
+  // at once (true), so that the following send reports it.
+  virtual bool WaitForOutput(int fd, int timeoutMs) = 0;
   virtual void SocketShutdown(int fd) = 0;
   virtual void SocketClose(int fd) = 0;
 

@@ -13,7 +13,7 @@ door="$work/door"
 fail() { echo "install check: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --prefix "$door" >/dev/null
-for f in qgs README.md qgs.cfg; do [ -f "$door/$f" ] || fail "no $f in the door folder"; done
+for f in qgs README.md LICENSE qgs.cfg; do [ -f "$door/$f" ] || fail "no $f in the door folder"; done
 [ -x "$door/qgs" ] || fail "qgs is not executable"
 cmp -s "$door/README.md" "$(dirname "$0")/../README.md" || fail "README.md differs"
 

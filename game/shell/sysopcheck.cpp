@@ -285,6 +285,10 @@ void CheckLockFiles(Findings& f, const std::string& dir) {
   if (err != 0 && !writableLock.empty()) err = Files().TryLock(writableLock);
   if (err == 0) {
     f.Ok("locks", "this file system grants them");
+  } else if (err == EACCES || err == EPERM || err == EROFS) {
+    // No file to try one on: a fault of the folder, reported above.
+    f.Note("locks",
+           "could not be tried, with no lock file this user can open: " + FileErrorText(err));
   } else {
     f.Problem("locks", "this file system refuses them: " + FileErrorText(err) +
                            " (an NFS mount without its lock service, or SMB without POSIX "

@@ -99,7 +99,7 @@ TEST_F(SessionTest, StdioWhenTheHandleIsNotANumber) {
   EXPECT_TRUE(Stdio);
   EXPECT_EQ(DoorDropInfo.ComNum, -1);
   EXPECT_EQ(DoorDropInfo.ComType, 2);
-  EXPECT_FALSE(DoorSession.Events);
+  EXPECT_TRUE(DoorSession.Events);
 }
 
 // ---- the periodic checks of a socket session ----

@@ -74,7 +74,8 @@ TEST_F(SocketCallerTest, OtherSequencesAreSwallowedWhole) {
       {"\x1bOP", 'z', false},     // F1, SS3 style
       {"\x1b[1;5A", 'z', false},  // Ctrl-Up
       {"\x1bOB", 'P', true},      // Down from a terminal in application mode
-      {"\x1b[1\r", '\r', false},  // a control byte ends the sequence and is kept
+      {"\x1b[\r", 'z', false},    // an ENTER ends the sequence and goes with it
+      {"\x1b[1\r", 'z', false},   // the same after a parameter
   };
   for (const auto& c : cases) {
     fake.SocketChunk(std::string(c.sequence) + (c.extended ? "" : "z"), fake.nowMs);

@@ -64,7 +64,7 @@ TEST(StartupSocket, HandleThatIsNotANumberRunsOverStandardIo) {
   EXPECT_TRUE(Stdio);
   EXPECT_EQ(DoorDropInfo.ComNum, -1);
   EXPECT_EQ(DoorDropInfo.ComType, 2);
-  EXPECT_FALSE(DoorSession.Events);
+  EXPECT_TRUE(DoorSession.Events);  // idle limit and time left, no carrier
   EXPECT_EQ(fake.socketOut, "");
 }
 
@@ -82,7 +82,7 @@ TEST(StartupSocket, Door32TelnetRunsOnItsHandleUnlessForcedToStandardIo) {
     FakePlatform fake;
     Startup({"-X", "-D" + Door32(fake, "2", "1234")});
     EXPECT_TRUE(Stdio);
-    EXPECT_FALSE(DoorSession.Events);
+    EXPECT_TRUE(DoorSession.Events);
     EXPECT_EQ(fake.socketOut, "");
   }
 }

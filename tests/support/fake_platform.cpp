@@ -65,7 +65,15 @@ long FakePlatform::SocketRecv(int, char* buf, size_t len) {
 
 long FakePlatform::SocketSend(int, const char* buf, size_t len) {
   if (socketClosed) return -1;
-  len = std::min(len, sendLimit);
+  if (sendRoom == 0) {
+    // A caller who stopped reading and then hangs up: the send fails.
+    for (const Chunk& c : chunks_) {
+      if (c.hangUp && c.atMs <= nowMs) return -1;
+    }
+    return 0;
+  }
+  len = std::min({len, sendLimit, sendRoom});
+  if (sendRoom != SIZE_MAX) sendRoom -= len;
   out.append(buf, len);
   writes.emplace_back(buf, len);
   socketOut.append(buf, len);
@@ -92,8 +100,13 @@ void FakePlatform::SeeAnswers() {
 void FakePlatform::WaitForInput(int fd, int timeoutMs) {
   ++waits;
   if (fd < 0) {
-    // Console: scripted keys are there at once, or never.
-    if (keys_.empty()) throw ScriptExhausted();
+    // Console: scripted keys are there at once, or never; a wait with a
+    // timeout (a session's next check) lets that time pass.
+    if (!keys_.empty()) return;
+    if (timeoutMs < 0) throw ScriptExhausted();
+    idleMs_ += timeoutMs;
+    nowMs += timeoutMs;
+    if (idleMs_ > maxIdleMs) throw ScriptExhausted();
     return;
   }
   if (SocketReadable(fd)) {
@@ -106,6 +119,20 @@ void FakePlatform::WaitForInput(int fd, int timeoutMs) {
   idleMs_ += wake - nowMs;
   nowMs = wake;
   if (idleMs_ > maxIdleMs) throw ScriptExhausted();
+}
+
+bool FakePlatform::WaitForOutput(int, int timeoutMs) {
+  ++outputWaits;
+  if (sendRoom > 0) return true;
+  int64_t wake = timeoutMs < 0 ? INT64_MAX : nowMs + timeoutMs;
+  for (const Chunk& c : chunks_) {
+    if (c.hangUp) wake = std::min(wake, std::max(c.atMs, nowMs));
+  }
+  if (wake == INT64_MAX) throw ScriptExhausted();  // would wait for ever
+  idleMs_ += wake - nowMs;
+  nowMs = wake;
+  if (idleMs_ > maxIdleMs) throw ScriptExhausted();
+  return false;
 }
 
 TDateTime FakePlatform::Now() { return kStart + static_cast<double>(nowMs) / 86400000.0; }

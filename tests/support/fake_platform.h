@@ -82,8 +82,12 @@ class FakePlatform : public Platform {
   bool socketShutdown = false;
   bool socketBlocking = false;  // SocketSetBlocking was called
   size_t sendLimit = SIZE_MAX;  // most bytes one SocketSend accepts
-  std::string gameDir;          // with a trailing "/"
-  std::string executablePath;   // the program's own path; empty: gameDir + "qgs"
+  // Bytes the caller still takes; once they are used up he reads nothing
+  // more: sends take nothing and output waits last their whole timeout.
+  size_t sendRoom = SIZE_MAX;
+  int outputWaits = 0;         // WaitForOutput calls
+  std::string gameDir;         // with a trailing "/"
+  std::string executablePath;  // the program's own path; empty: gameDir + "qgs"
   // Sees every byte written to standard output, as it is written.
   std::function<void(std::string_view)> onStdout;
   // Virtual time a socket session may wait with nothing to read before the
@@ -119,6 +123,7 @@ class FakePlatform : public Platform {
   bool SocketReadable(int) override;
   long SocketRecv(int, char* buf, size_t len) override;
   long SocketSend(int, const char* buf, size_t len) override;
+  bool WaitForOutput(int fd, int timeoutMs) override;
   void SocketShutdown(int) override { socketShutdown = true; }
   void SocketClose(int) override { socketClosed = true; }
   void WaitForInput(int fd, int timeoutMs) override;

@@ -69,6 +69,21 @@ class TerminalSession {
     return true;
   }
 
+  // Reads the screen until text has appeared `times` times; false after 5 s.
+  bool WaitForTimes(const std::string& text, int times) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      int seen = 0;
+      for (size_t at = screen_.find(text); at != std::string::npos;
+           at = screen_.find(text, at + 1)) {
+        ++seen;
+      }
+      if (seen >= times) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Drain(100);
+    }
+  }
+
   void Type(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
   void Signal(int sig) { kill(pid_, sig); }
 
@@ -140,6 +155,27 @@ TEST(ConsoleTerminalTest, RestoredWhenASignalEndsIt) {
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_TRUE(tty.Canonical()) << sig;
   }
+}
+
+TEST(ConsoleTerminalTest, CtrlCAndCtrlBackslashAreKeys) {
+  // At the door's terminal every byte is a key: Ctrl-C and Ctrl-\ reach the
+  // main menu (which draws itself again) instead of killing the game.
+  TerminalSession tty;
+  ASSERT_TRUE(tty.WaitFor("Name or handle"));
+  tty.Type("\r");
+  ASSERT_TRUE(tty.WaitFor("to continue. -=> "));
+  tty.Type("\r");
+  ASSERT_TRUE(tty.WaitFor("[Y/N] -=> "));
+  tty.Type("n");
+  ASSERT_TRUE(tty.WaitForTimes("Select option: ", 1));
+  tty.Type("\x03");
+  ASSERT_TRUE(tty.WaitForTimes("Select option: ", 2));
+  tty.Type("\x1c");
+  ASSERT_TRUE(tty.WaitForTimes("Select option: ", 3));
+  tty.Type("q");
+  int status = tty.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -329,6 +330,101 @@ TEST(SocketIntegration, YourTurnBlinksAndWhatFollowsItDoesNot) {
             std::string::npos)
       << door.Screen();
   HangUpAndExpectCleanEnd(door);
+}
+
+// A DOOR.SYS for caller Tess Ter ("Tester") on port COM<handle>, whose
+// time left is given in seconds (the one format that counts in seconds).
+void WriteDoorSys(const fs::path& dir, int handle, int secondsLeft) {
+  std::vector<std::string> lines(52);
+  lines[0] = "COM" + std::to_string(handle) + ":";
+  lines[3] = "1";
+  lines[4] = "38400";
+  lines[9] = "Tess Ter";
+  lines[14] = "10";
+  lines[17] = std::to_string(secondsLeft);
+  lines[19] = "GR";
+  lines[25] = "1";
+  lines[35] = "Tester";
+  std::ofstream out(dir / "DOOR.SYS", std::ios::binary);
+  for (const std::string& line : lines) out << line << "\r\n";
+}
+
+// Milliseconds since `start`.
+long MsSince(Clock::time_point start) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Times how long the door runs on from `start`: its exit status, or
+// nothing after `ms`; the time is reported for the record.
+std::optional<int> TimedEnd(Door& door, Clock::time_point start, int ms, const char* what) {
+  std::optional<int> status = door.WaitForExit(ms);
+  std::cout << "[ measured ] " << what << ": ended " << MsSince(start) << " ms after start\n";
+  return status;
+}
+
+// Goes from the introduction to the main menu.
+void ToMainMenu(Door& door) {
+  ASSERT_TRUE(door.ReadUntil("to continue. -=> ")) << door.Screen();
+  door.Type("\r");
+  ASSERT_TRUE(door.ReadUntil("[Y/N] -=> ")) << door.Screen();
+  door.Type("n");
+  ASSERT_TRUE(door.ReadUntil("Select option: ")) << door.Screen();
+}
+
+constexpr int kSecondsLeft = 3;
+
+TEST(SocketIntegration, ACallerWhoFloodsKeysAndNeverReadsIsEndedByHisTimeLimit) {
+  auto prepare = [](const fs::path& dir, int handle) {
+    WriteDoorSys(dir, handle, kSecondsLeft);
+    int small = 4096;  // the door's output backs up after a few screens
+    setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  };
+  const auto start = Clock::now();
+  Door door({"-D{dir}/DOOR.SYS"}, prepare);
+  // Through the introduction to the menu, then help screens for ever; not
+  // one byte of the screen is read.
+  std::string keys = "\rn";
+  for (int i = 0; i < 2000; ++i) keys += "h ";
+  door.Type(keys);
+  std::optional<int> status = TimedEnd(door, start, 20000, "caller who never reads");
+  ASSERT_TRUE(status.has_value()) << "the door kept the node 20 s on a " << kSecondsLeft
+                                  << " s allowance";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_LT(MsSince(start), (kSecondsLeft + 5) * 1000);
+}
+
+TEST(SocketIntegration, AnEscapeSequenceHeldOpenIsEndedByTheTimeLimit) {
+  const auto start = Clock::now();
+  Door door({"-D{dir}/DOOR.SYS"},
+            [](const fs::path& dir, int handle) { WriteDoorSys(dir, handle, kSecondsLeft); });
+  ToMainMenu(door);
+  door.Type("\x1b[");
+  std::optional<int> status;
+  // One more parameter byte every 0.4 s, until the door ends or 20 s pass.
+  while (!(status = door.WaitForExit(400)) && MsSince(start) < 20000) door.Type("1");
+  std::cout << "[ measured ] sequence held open: ended " << MsSince(start) << " ms after start\n";
+  ASSERT_TRUE(status.has_value()) << "the door kept the node 20 s on a " << kSecondsLeft
+                                  << " s allowance";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_LT(MsSince(start), (kSecondsLeft + 5) * 1000);
+  EXPECT_TRUE(door.ReadUntil("Your Time Has Expired.")) << door.Screen();
+}
+
+TEST(SocketIntegration, AStandardIoSessionEndsByItsTimeLimit) {
+  // The BBS wires the caller to standard I/O and never closes it: the
+  // door's own checks must end the session.
+  const auto start = Clock::now();
+  Door door(
+      {"-X", "-D{dir}/DOOR.SYS"},
+      [](const fs::path& dir, int handle) { WriteDoorSys(dir, handle, kSecondsLeft); }, true);
+  ToMainMenu(door);
+  std::optional<int> status = TimedEnd(door, start, 20000, "standard-I/O session left alone");
+  ASSERT_TRUE(status.has_value()) << "the door kept the node 20 s on a " << kSecondsLeft
+                                  << " s allowance";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_LT(MsSince(start), (kSecondsLeft + 5) * 1000);
+  EXPECT_TRUE(door.ReadUntil("Your Time Has Expired.")) << door.Screen();
 }
 
 TEST(SocketIntegration, StandardIoSessionEndsWhenItsInputCloses) {
