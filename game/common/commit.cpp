@@ -1,5 +1,9 @@
 #include "game/common/commit.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "doorkit/filesystem.h"
@@ -14,7 +18,8 @@ namespace {
 const char* const kRecordName = "qgs-commit.dat";
 const char* const kHeader = "# QGS change";
 const char* const kEnd = "end";
-const char* const kTempSuffix = ".tmp.commit";
+const char* const kTempInfix = ".tmp.";
+constexpr size_t kTagLength = 6;  // as every temporary file's (see IsTempName)
 constexpr int64_t kStaleTempMs = 60 * 60 * 1000;
 
 // A path of the game directory as the record holds it, and back.
@@ -41,6 +46,12 @@ std::string RecordText(const std::string& dir, const std::vector<RecordStep>& st
   return text + kEnd + "\n";
 }
 
+std::string TargetNames(const std::string& dir, const std::vector<RecordStep>& steps) {
+  std::string names;
+  for (const RecordStep& s : steps) names += (names.empty() ? "" : ", ") + Relative(dir, s.Target);
+  return names;
+}
+
 // A name as this program writes it in a record: a plain file name in the
 // game directory, in games/active or in games/completed. Anything else
 // (another folder, an absolute path, an empty, "." or ".." part) comes
@@ -57,6 +68,24 @@ bool InsideName(const std::string& name) {
   return !base.empty() && base != "." && base != ".." && base.find('/') == std::string_view::npos;
 }
 
+bool IsTagChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// True when temp is a change's temporary file of target: target + ".tmp."
+// and a tag of six letters or digits, in the same folder.
+bool IsTempOf(const std::string& temp, const std::string& target) {
+  const size_t head = target.size() + std::char_traits<char>::length(kTempInfix);
+  if (temp.size() != head + kTagLength || temp.compare(0, target.size(), target) != 0 ||
+      temp.compare(target.size(), head - target.size(), kTempInfix) != 0) {
+    return false;
+  }
+  for (size_t i = head; i < temp.size(); ++i) {
+    if (!IsTagChar(temp[i])) return false;
+  }
+  return true;
+}
+
 // False when the text is not a whole record, as Commit writes one: each put
 // renames a change's own temporary file over its file.
 bool ParseRecord(const std::string& dir, const std::string& text, std::vector<RecordStep>& steps) {
@@ -69,7 +98,7 @@ bool ParseRecord(const std::string& dir, const std::string& text, std::vector<Re
       s.Target = Absolute(dir, lines[i + 1]);
       i += 2;
     } else if (lines[i] == "put" && i + 3 < lines.size() && InsideName(lines[i + 2]) &&
-               lines[i + 1] == lines[i + 2] + kTempSuffix) {
+               IsTempOf(lines[i + 1], lines[i + 2])) {
       s.Temp = Absolute(dir, lines[i + 1]);
       s.Target = Absolute(dir, lines[i + 2]);
       i += 3;
@@ -152,8 +181,7 @@ void FinishLocked(const std::string& dir, const std::string& recordPath) {
     }
     return;
   }
-  std::string names;
-  for (const RecordStep& s : steps) names += (names.empty() ? "" : ", ") + Relative(dir, s.Target);
+  const std::string names = TargetNames(dir, steps);
   if (Apply(recordPath, steps)) {
     SysopLog("Finished a change that a stopped process left half done", names);
   }
@@ -187,6 +215,43 @@ bool FileAgeMs(const std::string& path, int64_t& age) {
   return true;
 }
 
+// A tag for this change's temporary files that no other change's are named
+// by: a leftover's are still needed by its record, and another process's,
+// should two ever write at once, are its own (hence the process id).
+std::string NewTempTag(const std::vector<RecordStep>& steps) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  static uint64_t serial = 0;
+  const uint64_t pid = static_cast<uint64_t>(getpid());
+  for (;;) {
+    uint64_t n = (pid * 1000003u + ++serial) % 2176782336u;  // 36^6 tags
+    std::string tag(kTagLength, '0');
+    for (size_t i = kTagLength; i-- > 0; n /= 36) tag[i] = kDigits[n % 36];
+    const bool taken = std::any_of(steps.begin(), steps.end(), [&](const RecordStep& s) {
+      return !s.Remove && FileExists(s.Target + kTempInfix + tag);
+    });
+    if (!taken) return tag;
+  }
+}
+
+// With the locks of the steps' files held and no record left: their
+// temporary files other than this change's own are a change's that died
+// before its commit point, which nothing will ever use.
+void DropDeadTemps(const std::vector<RecordStep>& steps) {
+  std::map<std::string, int> folders;
+  for (const RecordStep& s : steps) {
+    if (!s.Remove) folders[s.Target.substr(0, s.Target.rfind('/') + 1)];
+  }
+  for (const auto& [folder, unused] : folders) {
+    for (const std::string& name : FolderNames(folder)) {
+      const std::string path = folder + name;
+      const bool dead = std::any_of(steps.begin(), steps.end(), [&](const RecordStep& s) {
+        return !s.Remove && path != s.Temp && IsTempOf(path, s.Target);
+      });
+      if (dead) DeleteFile(path);
+    }
+  }
+}
+
 }  // namespace
 
 std::string ChangeRecordPath() { return GetGameDir() + kRecordName; }
@@ -203,23 +268,22 @@ bool TFileChange::Commit() {
   std::vector<RecordStep> steps;
   auto dropTemps = [&] {
     for (const RecordStep& s : steps) {
-      if (!s.Remove) DeleteFile(s.Temp);
+      if (!s.Temp.empty()) DeleteFile(s.Temp);
     }
   };
-  // Step 1, before the record's lock: only this file's lock holder writes
-  // its temporary file, and writing may take a while.
-  for (const Step& step : steps_) {
-    RecordStep s;
-    s.Remove = step.Remove;
-    s.Target = step.Path;
-    if (!step.Remove) {
-      s.Temp = step.Path + kTempSuffix;
-      if (!WriteFileAtomic(s.Temp, step.Contents)) {
-        dropTemps();
-        return false;
-      }
+  for (const Step& step : steps_) steps.push_back({step.Remove, std::string(), step.Path});
+  const std::string tag = NewTempTag(steps);
+  // Step 1, before the record's lock: writing may take a while. The names
+  // are this change's own, so a leftover change that cannot be finished yet
+  // keeps its temporary files whatever becomes of this one.
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].Remove) continue;
+    steps[i].Temp = steps[i].Target + kTempInfix + tag;
+    if (!WriteFileAtomic(steps[i].Temp, steps_[i].Contents)) {
+      steps[i].Temp.clear();
+      dropTemps();
+      return false;
     }
-    steps.push_back(std::move(s));
   }
   DataFileLock lock(recordPath);
   if (!lock.Held()) {
@@ -232,10 +296,13 @@ bool TFileChange::Commit() {
   if (FileExists(recordPath)) {
     // A leftover that could not be finished (or a damaged record that could
     // not be set aside) is still there: written over, a dead process's
-    // change would stay half done for good. LastFileError still says why.
+    // change would stay half done for good, and the files it names are not
+    // yet what this change was worked out from.
+    // How it could not be finished is in the sysop's log.
     dropTemps();
     return false;
   }
+  DropDeadTemps(steps);
   // Step 2: the commit point.
   if (!WriteFileAtomic(recordPath, RecordText(dir, steps))) {
     dropTemps();
@@ -265,6 +332,19 @@ void FinishLeftoverChange() {
   if (!FileExists(recordPath)) return;
   DataFileLock lock(recordPath);
   if (lock.Held()) FinishLocked(dir, recordPath);  // else the next holder does
+}
+
+bool LeftoverTouches(const std::string& path) {
+  const std::string dir = GetGameDir();
+  const std::string recordPath = dir + kRecordName;
+  if (!FileExists(recordPath)) return false;
+  std::string text;
+  std::vector<RecordStep> steps;
+  // One that cannot be read or parsed may name anything.
+  bool touches = !ReadFileText(recordPath, text) || !ParseRecord(dir, text, steps);
+  for (const RecordStep& s : steps) touches = touches || s.Target == path;
+  // Why the leftover is not finished was logged where it was tried.
+  return touches;
 }
 
 void RemoveStaleTempFiles(const std::string& folder, bool (*mine)(const std::string& name)) {

@@ -6,7 +6,8 @@
 // board). Each file is replaced atomically, but a process killed between two
 // files would leave the decision split. A TFileChange makes them one step:
 //
-//   1. every new content is written beside its file as "<file>.tmp.commit";
+//   1. every new content is written beside its file as "<file>.tmp.<tag>",
+//      the tag (six letters or digits) of this change alone;
 //   2. the change record "qgs-commit.dat" in the game directory, naming the
 //      temporary files, their files and the files to remove, is renamed into
 //      place: from here on the change is made;
@@ -14,7 +15,7 @@
 //   4. the record is deleted.
 //
 // A process that dies before step 2 has changed nothing (its temporary files
-// are overwritten by the next change, or removed as stale). One that dies
+// are removed as stale). One that dies
 // after it leaves the record; FinishLeftoverChange replays steps 3 and 4,
 // which may be replayed any number of times: a temporary file that is gone
 // has been renamed already, and a removal of a file that is gone is done.
@@ -27,6 +28,11 @@
 // data file calls FinishLeftoverChange before reading the file, and so finds
 // it finished. Paths in the record are relative to the game directory, so a
 // node that mounts the directory elsewhere finishes it all the same.
+//
+// A leftover that cannot be finished yet (a rename that fails, its lock
+// refused to this node) keeps its temporary files, as no other change uses
+// their names, and holds back every change until it is finished: the files
+// it names are not what the next change would be worked out from.
 #pragma once
 
 #include <string>
@@ -42,7 +48,8 @@ class TFileChange {
 
   // Makes the change, with the locks of every file it names held. False when
   // nothing was changed (a temporary file or the record could not be
-  // written; LastFileError says why). True once the record is in place, even
+  // written, the record's lock was refused, a leftover change could not be
+  // finished; the sysop's log says why). True once the record is in place, even
   // when a later step failed: the change is then made by whoever finds the
   // record, and the failure is in the sysop's log.
   bool Commit();
@@ -55,6 +62,12 @@ class TFileChange {
   };
   std::vector<Step> steps_;
 };
+
+// With the file's lock held, after FinishLeftoverChange: true when a change
+// left unfinished still names the file (or a record that cannot be read
+// might), so that the caller must not change it yet; logged. For writers
+// that replace a file without a TFileChange; Commit checks on its own.
+bool LeftoverTouches(const std::string& path);
 
 // Finishes a change whose process died after its record was in place, and
 // logs that it did. Cheap when there is none (one look for the record).

@@ -132,7 +132,7 @@ std::map<std::string, std::unique_ptr<TPvPGameState>> CloseStaleGames(TDateTime 
     std::unique_ptr<TPvPGameState> state = LoadGameState(dir + name);
     if (IsFinished(*state)) {
       // A move to "completed" that its node did not live to finish.
-      if (RenameFile(dir + name, GetCompletedGamesDir() + name)) {
+      if (!LeftoverTouches(dir + name) && RenameFile(dir + name, GetCompletedGamesDir() + name)) {
         moved[name] = std::move(state);
       } else if (ARemaining) {
         ARemaining->push_back({name, std::move(state)});
@@ -179,7 +179,7 @@ void DeleteOldGames(TDateTime ANow, std::map<std::string, std::unique_ptr<TPvPGa
       state = LoadGameState(dir + name);
     }
     const bool old = ElapsedMs(ANow, state->LastMoveDate) >= kKeepCompletedMs;
-    if (old && DeleteFile(dir + name)) continue;
+    if (old && !LeftoverTouches(dir + name) && DeleteFile(dir + name)) continue;
     if (ARemaining) ARemaining->push_back({name, std::move(state)});
   }
 }
@@ -371,7 +371,7 @@ bool JoinGameFile(const std::string& AFileName, const TPlayer& AKingdom, TPvPGam
   game.CurrentPlayers = 2;
   game.Status = gsInProgress;
   game.CurrentTurnAlias = game.TurnOrder[0] == 1 ? game.Player1Alias : game.Player2Alias;
-  if (!game.SaveToFile(path)) return false;
+  if (LeftoverTouches(path) || !game.SaveToFile(path)) return false;
   AJoined = std::move(game);
   return true;
 }
@@ -387,6 +387,7 @@ TTurnSave SaveTurn(const std::string& AFileName, const TTurnStart& AStart,
   const std::string path = GetActiveGamesDir() + AFileName;
   const TTurnSave check = CheckTurn(path, AStart);
   if (check != tsSaved) return check;
+  if (LeftoverTouches(path)) return tsWriteFailed;
   return AState.SaveToFile(path) ? tsSaved : tsWriteFailed;
 }
 

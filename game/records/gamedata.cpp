@@ -97,7 +97,7 @@ bool UpdateGameData(const std::function<void(TGameData&)>& change, TGameData& re
   if (!ReadRecordsForChange(records)) return false;
   TGameData changed = records;
   change(changed);
-  if (!SaveGameData(changed)) return false;
+  if (LeftoverTouches(GameDataPath()) || !SaveGameData(changed)) return false;
   records = changed;
   return true;
 }

@@ -139,10 +139,14 @@ int FakeFileSystem::PlainOr(const Node& n) {
 // ---- faults ----
 
 void FakeFileSystem::Fail(Op op, int err, int nth) {
-  faults_.push_back({op, err, std::max(nth, 1)});
+  faults_.push_back({op, err, std::max(nth, 1), ""});
 }
 
-void FakeFileSystem::FailAlways(Op op, int err) { faults_.push_back({op, err, 0}); }
+void FakeFileSystem::FailAlways(Op op, int err) { faults_.push_back({op, err, 0, ""}); }
+
+void FakeFileSystem::FailAlwaysOn(Op op, const std::string& path, int err) {
+  faults_.push_back({op, err, 0, Normal(path)});
+}
 
 void FakeFileSystem::ClearFaults() { faults_.clear(); }
 
@@ -153,12 +157,12 @@ void FakeFileSystem::NewProcess() {
   dead_ = false;
 }
 
-int FakeFileSystem::Check(Op op) {
+int FakeFileSystem::Check(Op op, const std::string& path) {
   ++calls[op];
   if (dead_) return EIO;
   int err = 0;
   for (auto it = faults_.begin(); it != faults_.end();) {
-    if (it->op != op) {
+    if (it->op != op || (!it->path.empty() && it->path != Normal(path))) {
       ++it;
     } else if (it->countdown == 0) {
       err = it->err;
@@ -193,7 +197,7 @@ std::vector<std::string> FakeFileSystem::HeldLocks() const {
 
 int FakeFileSystem::ReadFile(const std::string& path, std::string& contents) {
   readLog.push_back(Normal(path));
-  if (int err = Check(Op::Read)) return err;
+  if (int err = Check(Op::Read, path)) return err;
   const Node* n = Find(path);
   if (!n) return ENOENT;
   if (int err = PlainOr(*n)) return err;
@@ -239,7 +243,7 @@ int FakeFileSystem::Replace(const std::string& path, std::string_view contents, 
 }
 
 int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (int err = Check(Op::Rename)) return err;
+  if (int err = Check(Op::Rename, from)) return err;
   const std::string f = Normal(from), t = Normal(to);
   auto it = nodes_.find(f);
   if (it == nodes_.end()) return ENOENT;
@@ -270,7 +274,7 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int FakeFileSystem::Remove(const std::string& path) {
-  if (int err = Check(Op::Unlink)) return err;
+  if (int err = Check(Op::Unlink, path)) return err;
   const std::string p = Normal(path);
   auto it = nodes_.find(p);
   if (it == nodes_.end()) return ParentOk(p) == ENOTDIR ? ENOTDIR : ENOENT;
@@ -371,7 +375,7 @@ int FakeFileSystem::Append(const std::string& path, std::string_view bytes) {
 
 int FakeFileSystem::Lock(const std::string& lockPath, int& handle) {
   handle = -1;
-  if (int err = Check(Op::Lock)) return err;
+  if (int err = Check(Op::Lock, lockPath)) return err;
   const std::string p = Normal(lockPath);
   if (int err = ParentOk(p)) return err;
   auto it = nodes_.find(p);

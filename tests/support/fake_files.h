@@ -84,6 +84,9 @@ class FakeFileSystem : public FileSystem {
   void Fail(Op op, int err, int nth = 1);
   // Every call of op from now fails with err.
   void FailAlways(Op op, int err);
+  // Every call of op on this path (a rename's source, a lock's lock file)
+  // from now fails with err.
+  void FailAlwaysOn(Op op, const std::string& path, int err);
   void ClearFaults();
   // The process dies right after mutating step n (counted from the start;
   // 0: never).
@@ -141,11 +144,12 @@ class FakeFileSystem : public FileSystem {
   struct Fault {
     Op op;
     int err;
-    int countdown;  // 0: always
+    int countdown;     // 0: always
+    std::string path;  // normal; "": any
   };
 
   // The errno the call of op must fail with (0: none); counts the call.
-  int Check(Op op);
+  int Check(Op op, const std::string& path = "");
   // Records a mutating step; dies when it is the chosen one.
   void Step(const std::string& what);
   // 0 for a plain file; the errno of opening anything else planted there.

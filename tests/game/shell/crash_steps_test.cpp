@@ -444,4 +444,69 @@ TEST(CrashSteps, EveryChangeWithEachReadFailingLeavesWhatItCouldNotReadAlone) {
   }
 }
 
+// A change record left by a process that died, naming every data file and
+// game file of the disk (put back as they are, so that finishing it changes
+// nothing) and the files a change may make (removed, which they are not
+// yet). Its first rename fails for as long as the fault stays: it cannot be
+// finished yet. Returns the record's text.
+std::string PlantUnfinishedLeftover(FakeFileSystem& files) {
+  const std::string dir = GetGameDir();
+  std::string record = "# QGS change\n";
+  std::string first;
+  for (const auto& [path, text] : DataFiles(files)) {
+    const std::string name = path.substr(files.Normal(dir).size() + 1);
+    files.Put(path + ".tmp.commit", text);
+    record += "put\n" + name + ".tmp.commit\n" + name + "\n";
+    if (first.empty()) first = path + ".tmp.commit";
+  }
+  for (const char* made : {"qgs.dat", "qgs-last.asc", "qgs-pvp-last.dat"}) {
+    record += std::string("remove\n") + made + "\n";
+  }
+  record += "end\n";
+  files.Put(ChangeRecordPath(), record);
+  files.FailAlwaysOn(FakeFileSystem::Op::Rename, first, EIO);
+  return record;
+}
+
+// Every change beside a leftover change that cannot be finished: no file
+// the leftover names is changed (finishing it later would undo the change,
+// or the change would be worked out from files the leftover has yet to
+// replace), none of its temporary files is touched, and once it can be
+// finished the disk holds together.
+TEST(CrashSteps, EveryChangeBesideAnUnfinishedLeftoverLeavesItsFilesAlone) {
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.name);
+    FakePlatform env;
+    FakeFileSystem files;
+    files.AddFolder(env.gameDir);
+    SetUpDisk();
+    const auto named = DataFiles(files);
+    const std::string record = PlantUnfinishedLeftover(files);
+    const auto before = DataFiles(files);
+    change.run();
+    EXPECT_TRUE(files.HeldLocks().empty());
+    const auto after = DataFiles(files);
+    for (const auto& [path, text] : before) {
+      if (path == GetOnlineFile()) continue;  // no change record names the list
+      auto now = after.find(path);
+      EXPECT_TRUE(now != after.end() && now->second == text) << path;
+    }
+    for (const char* made : {"qgs.dat", "qgs-last.asc", "qgs-pvp-last.dat"}) {
+      EXPECT_FALSE(files.IsFile(GetGameDir() + made)) << made;
+    }
+    EXPECT_EQ(files.GetOr(ChangeRecordPath()), record);
+
+    files.NewProcess();
+    TidyGameDir();
+    EXPECT_FALSE(FileExists(ChangeRecordPath()));
+    const auto finished = DataFiles(files);
+    for (const auto& [path, text] : named) {
+      auto now = finished.find(path);
+      EXPECT_TRUE(now != finished.end() && now->second == text) << path;
+    }
+    ExpectGamesWhole();
+    change.check();
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/shell/tidy.h"
 #include "support/fake_files.h"
 #include "support/fake_platform.h"
+#include "support/game_files.h"
 
 namespace {
 
@@ -275,6 +276,60 @@ TEST_F(LeftoversTest, AChangeLeftHalfDoneThatCannotBeFinishedYetIsNotWrittenOver
   EXPECT_EQ(Text("qgs.dat"), "records\n");
   EXPECT_FALSE(files.IsFile(Path("qgs-commit.dat")));
   EXPECT_TRUE(files.TempFiles().empty());
+}
+
+// A leftover that this node cannot finish yet (its record's lock refused)
+// keeps its temporary files: the next change names its own, and takes
+// nothing of the leftover's with it when it is refused in turn.
+TEST_F(LeftoversTest, AChangeRefusedBesideAnUnfinishedLeftoverLeavesTheLeftoversFilesAlone) {
+  files.Put(Path("qgs-pvp-alltime.dat"), "all-time before\n");
+  files.Put(Path("qgs-pvp-alltime.dat.tmp.commit"), "all-time credited\n");
+  files.Put(Path("qgs-commit.dat"),
+            "# QGS change\nput\nqgs-pvp-alltime.dat.tmp.commit\nqgs-pvp-alltime.dat\nend\n");
+
+  files.FailAlwaysOn(Op::Lock, Path("qgs-commit.dat.lock"), ENOLCK);
+  TFileChange change;
+  change.Put(Path("qgs-pvp-alltime.dat"), "this node's table\n");
+  EXPECT_FALSE(change.Commit());
+  EXPECT_EQ(Text("qgs-pvp-alltime.dat.tmp.commit"), "all-time credited\n");
+  EXPECT_EQ(files.TempFiles(), std::vector<std::string>{Path("qgs-pvp-alltime.dat.tmp.commit")});
+
+  files.ClearFaults();
+  FinishLeftoverChange();
+  EXPECT_EQ(Text("qgs-pvp-alltime.dat"), "all-time credited\n");
+  EXPECT_FALSE(files.IsFile(Path("qgs-commit.dat")));
+}
+
+// A file that an unfinished leftover still names is not written by a plain
+// rewrite either: the leftover, finished later, would undo it. A turn saved
+// beside a winning turn left half done would be lost after "saved".
+TEST_F(LeftoversTest, ATurnOfAGameThatAnUnfinishedLeftoverMovesIsRefusedNotLost) {
+  const std::string id = "20261209110000001";
+  TPvPGameState game = TwoCallerGame(id, 1, gsInProgress, {"Ann", "Ann", "Bob", "Bob", "Ann"});
+  game.LastTurnActions = {"[TEXT:month 1]"};
+  ASSERT_TRUE(game.SaveToFile(ActiveGame(id)));
+  TPvPGameState won = game;
+  won.Status = gsCompleted;
+  won.Winner = "Ann";
+  files.Put(CompletedGame(id) + ".tmp.commit", won.ToText());
+  files.Put(Path("qgs-commit.dat"), "# QGS change\nput\ngames/completed/" + GameFile(id) +
+                                        ".tmp.commit\ngames/completed/" + GameFile(id) +
+                                        "\nremove\ngames/active/" + GameFile(id) + "\nend\n");
+  const std::string before = files.Get(ActiveGame(id));
+
+  files.FailAlwaysOn(Op::Rename, CompletedGame(id) + ".tmp.commit", EIO);
+  TPvPGameState turn = game;
+  turn.CurrentTurnAlias = "Bob";
+  turn.LastTurnActions = {"[TEXT:the next turn]"};
+  EXPECT_EQ(SaveTurn(GameFile(id), TTurnStart::Of(game), turn), tsWriteFailed);
+  EXPECT_EQ(files.Get(ActiveGame(id)), before);
+  EXPECT_NE(Log().find("Could not finish a change to " + CompletedGame(id)), std::string::npos)
+      << Log();
+
+  files.ClearFaults();
+  FinishLeftoverChange();
+  EXPECT_FALSE(files.IsFile(ActiveGame(id)));
+  EXPECT_EQ(ReadGame(CompletedGame(id)).Status, gsCompleted);
 }
 
 // The record's own lock guards the commit point: without it nothing is
