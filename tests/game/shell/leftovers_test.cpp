@@ -287,7 +287,7 @@ TEST_F(LeftoversTest, AChangeRefusedBesideAnUnfinishedLeftoverLeavesTheLeftovers
   files.Put(Path("qgs-commit.dat"),
             "# QGS change\nput\nqgs-pvp-alltime.dat.tmp.commit\nqgs-pvp-alltime.dat\nend\n");
 
-  files.FailAlwaysOn(Op::Lock, Path("qgs-commit.dat.lock"), ENOLCK);
+  files.FailAlwaysOn(Op::Lock, Path("qgs-commit.dat.lock"), EIO);
   TFileChange change;
   change.Put(Path("qgs-pvp-alltime.dat"), "this node's table\n");
   EXPECT_FALSE(change.Commit());
