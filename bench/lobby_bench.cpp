@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <string>
 
 #include "doorkit/door.h"
@@ -21,19 +23,36 @@ namespace {
 // ten finished a few days ago, one in ten waiting, the rest in progress;
 // the caller (Ann) plays in one game in fifty. Nothing is due to expire, so
 // every draw finds the same board.
+//
+// On the real clock (ARealClock), the fake clock is first set to the time of
+// day and moved on 10 seconds after the files are written: the files' times
+// are then in the past, as on a board in use, and a redraw may keep the
+// summaries of the files it read. Otherwise the files are days ahead of the
+// fake clock, and every draw reads them all.
 class Board {
  public:
-  explicit Board(int AGames) {
+  explicit Board(int AGames, bool ARealClock = false) {
+    if (ARealClock) fake.Advance(MsToRealTime());
     Config = TConfig{};
     HoldAliasForWrite = "Ann";
     DoorSession.PipeWrite = false;
     InitializeGameDirs();
     for (int i = 1; i <= AGames; ++i) Write(i);
+    if (ARealClock) fake.Advance(10000);
   }
 
   FakePlatform fake;
 
  private:
+  // From the fake clock to the local time of day.
+  int64_t MsToRealTime() {
+    const time_t t = time(nullptr);
+    tm local{};
+    localtime_r(&t, &local);
+    const double days = 25569.0 + static_cast<double>(t + local.tm_gmtoff) / 86400.0;
+    return std::llround((days - fake.Now()) * 86400000.0);
+  }
+
   void Write(int ANumber) {
     const TGameStatus status = ANumber % 10 == 0   ? gsWaitingForPlayers
                                : ANumber % 10 == 5 ? gsCompleted
@@ -88,14 +107,24 @@ void BM_ShowGameLobby(benchmark::State& state) {
 // state of the system (file caches, other load). On a machine whose file
 // calls vary from run to run, the ratio of these sums is steadier than that
 // of two benchmarks run apart.
-void BM_LobbyBesideReadPass(benchmark::State& state) {
+void LobbyBesideReadPass(benchmark::State& state, bool ARedraw);
+
+// A first draw: every file is read.
+void BM_LobbyBesideReadPass(benchmark::State& state) { LobbyBesideReadPass(state, false); }
+
+// A redraw with nothing changed: the summaries of the last draw are kept.
+void BM_LobbyRedrawBesideReadPass(benchmark::State& state) { LobbyBesideReadPass(state, true); }
+
+void LobbyBesideReadPass(benchmark::State& state, bool ARedraw) {
   using Clock = std::chrono::steady_clock;
-  Board board(static_cast<int>(state.range(0)));
+  Board board(static_cast<int>(state.range(0)), ARedraw);
+  ShowGameLobby();
   Clock::duration read{}, lobby{};
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     benchmark::DoNotOptimize(ReadEveryGameFile({GetActiveGamesDir(), GetCompletedGamesDir()}));
     const Clock::time_point t1 = Clock::now();
+    if (!ARedraw) ForgetGameBriefs();
     ShowGameLobby();
     benchmark::DoNotOptimize(board.fake.TakeOut());
     read += t1 - t0;
@@ -110,7 +139,12 @@ void BM_LobbyBesideReadPass(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LobbyBesideReadPass)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbyBesideReadPass)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbyRedrawBesideReadPass)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LobbyPlainReadPass)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LobbyPlainLoadPass)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpiryPassThenScan)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);

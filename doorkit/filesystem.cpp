@@ -132,12 +132,41 @@ TDateTime LocalDateTime(const timespec& ts) {
   return kUnixEpochDays + localSecs / 86400.0;
 }
 
+int64_t Nanoseconds(const timespec& ts) {
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+FileInfo InfoOf(const struct stat& st) {
+  FileInfo info;
+  info.Kind = S_ISREG(st.st_mode)   ? FileKind::File
+              : S_ISDIR(st.st_mode) ? FileKind::Folder
+                                    : FileKind::Other;
+  info.Size = static_cast<uint64_t>(st.st_size);
+  info.Modified = LocalDateTime(st.st_mtim);
+  info.Device = static_cast<uint64_t>(st.st_dev);
+  info.Inode = static_cast<uint64_t>(st.st_ino);
+  info.ModifiedNs = Nanoseconds(st.st_mtim);
+  info.ChangedNs = Nanoseconds(st.st_ctim);
+  return info;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   int ReadFile(const std::string& path, std::string& contents) override {
+    return ReadWithInfo(path, contents, nullptr);
+  }
+
+  int ReadFileAndInfo(const std::string& path, std::string& contents, FileInfo& info) override {
+    info = FileInfo{};
+    return ReadWithInfo(path, contents, &info);
+  }
+
+  // The info, when asked for, is the open file's own: the one read.
+  int ReadWithInfo(const std::string& path, std::string& contents, FileInfo* info) {
     int fd;
     struct stat st {};
     if (int err = OpenPlainFile(path, O_RDONLY, fd, st)) return err;
+    if (info) *info = InfoOf(st);
     int err = ReadBounded(fd, static_cast<uint64_t>(st.st_size), contents);
     close(fd);
     return err;
@@ -180,11 +209,7 @@ class PosixFileSystem final : public FileSystem {
     struct stat st {};
     info = FileInfo{};
     if (stat(path.c_str(), &st) != 0) return LastErrno();
-    info.Kind = S_ISREG(st.st_mode)   ? FileKind::File
-                : S_ISDIR(st.st_mode) ? FileKind::Folder
-                                      : FileKind::Other;
-    info.Size = static_cast<uint64_t>(st.st_size);
-    info.Modified = LocalDateTime(st.st_mtim);
+    info = InfoOf(st);
     return 0;
   }
 
@@ -310,6 +335,11 @@ PosixFileSystem& Real() {
 FileSystem* g_files = nullptr;
 
 }  // namespace
+
+bool SameFile(const FileInfo& a, const FileInfo& b) {
+  return a.Kind == b.Kind && a.Size == b.Size && a.Device == b.Device && a.Inode == b.Inode &&
+         a.ModifiedNs == b.ModifiedNs && a.ChangedNs == b.ChangedNs;
+}
 
 int FileSystem::Inspect(const std::string& path, FileCheckInfo& info) {
   info = FileCheckInfo{};

@@ -26,7 +26,19 @@ struct FileInfo {
   FileKind Kind = FileKind::None;
   uint64_t Size = 0;
   TDateTime Modified = 0;  // local time
+  // Which file is under the name: its device and inode, and its
+  // modification and status-change times to the nanosecond. Every atomic
+  // write puts a new file (a new inode) under the name, so a rewrite shows
+  // even when size and times are those of the file it replaced.
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  int64_t ModifiedNs = 0;
+  int64_t ChangedNs = 0;
 };
+
+// True when a and b are the same file, unchanged: kind, size, device,
+// inode and both times alike.
+bool SameFile(const FileInfo& a, const FileInfo& b);
 
 // A name as a health check sees it, links not followed: what is there and
 // what this process's user may do with it.
@@ -52,6 +64,13 @@ class FileSystem {
   // kMaxReadBytes (EFBIG), which is not read at all, and a read that ends
   // before the file does (EIO).
   virtual int ReadFile(const std::string& path, std::string& contents) = 0;
+  // ReadFile, and info of the file the bytes came from. Never info of a file
+  // newer than the bytes: the real one asks the open file itself; this
+  // default asks before reading.
+  virtual int ReadFileAndInfo(const std::string& path, std::string& contents, FileInfo& info) {
+    if (int err = Stat(path, info)) return err;
+    return ReadFile(path, contents);
+  }
 
   // Replaces the file's contents atomically: a temporary file
   // "<path>.tmp.XXXXXX" in the same folder is written, flushed to the disk

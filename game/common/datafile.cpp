@@ -172,6 +172,10 @@ bool ReadFileText(const std::string& path, std::string& contents) {
   return Note(ReadNotingState(path, contents, state));
 }
 
+bool ReadFileTextAndInfo(const std::string& path, std::string& contents, FileInfo& info) {
+  return Note(Files().ReadFileAndInfo(path, contents, info));
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;

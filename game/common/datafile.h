@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "doorkit/filesystem.h"
+
 // Holds the advisory lock of one shared data file while it lives. The lock
 // is an exclusive whole-file lock on a companion file, path + ".lock",
 // created when missing and left in place; it holds across machines on NFS.
@@ -100,6 +102,8 @@ bool AppendToFile(const std::string& path, std::string_view bytes);
 
 // The whole file; false when it cannot be opened or read.
 bool ReadFileText(const std::string& path, std::string& contents);
+// The same, with info of the file read (FileSystem::ReadFileAndInfo).
+bool ReadFileTextAndInfo(const std::string& path, std::string& contents, FileInfo& info);
 // Splits text into lines. LF, CRLF and CR each end a line; the line end
 // after the last line is optional and starts no further line.
 std::vector<std::string> SplitLines(const std::string& text);

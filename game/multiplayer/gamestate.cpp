@@ -47,10 +47,17 @@ class LineCursor {
 // load: every later call leaves its field as it was.
 class FieldReader {
  public:
-  explicit FieldReader(const std::string& text) : in_(text) {}
+  explicit FieldReader(const std::string& text, int year = INT_MIN)
+      : in_(text), currentYear_(year) {}
   bool Stopped() const { return stopped_; }
   bool Eof() const { return in_.Eof(); }
 
+  // Passes over a text or name line (which never stops a load).
+  void Skip() {
+    if (!stopped_) in_.Next();
+  }
+  // The next line itself; "" past the end or once stopped.
+  std::string_view Line() { return stopped_ ? std::string_view() : in_.Next(); }
   // A text line; past the end it reads as "".
   bool Text(std::string& field) {
     if (stopped_) return false;
@@ -124,15 +131,15 @@ class FieldReader {
   }
   LineCursor in_;
   bool stopped_ = false;
-  int currentYear_ = INT_MIN;
+  int currentYear_;
 };
 
 // Which format a header line names: 1 (v1.0, and anything unknown), 2
 // (v1.1, with display names) or 3 (v1.2, with the game number as well).
-int VersionOf(const std::string& header) {
-  if (header.find("v1.0") != std::string::npos) return 1;
-  if (header.find("v1.1") != std::string::npos) return 2;
-  if (header.find("v1.2") != std::string::npos) return 3;
+int VersionOf(std::string_view header) {
+  if (header.find("v1.0") != std::string_view::npos) return 1;
+  if (header.find("v1.1") != std::string_view::npos) return 2;
+  if (header.find("v1.2") != std::string_view::npos) return 3;
   return 1;
 }
 
@@ -205,8 +212,16 @@ std::unique_ptr<TPvPGameState> TPvPGameState::Create() {
 }
 
 std::unique_ptr<TPvPGameState> TPvPGameState::CreateFromFile(const std::string& AFileName) {
-  auto state = std::make_unique<TPvPGameState>();
   const int64_t draw = Random(1000);
+  std::string text;
+  const bool read = ReadFileText(AFileName, text);
+  return CreateFromText(read ? &text : nullptr, draw);
+}
+
+std::unique_ptr<TPvPGameState> TPvPGameState::CreateFromText(const std::string* AText,
+                                                             int64_t ADraw) {
+  auto state = std::make_unique<TPvPGameState>();
+  const int64_t draw = ADraw;
   state->Status = gsWaitingForPlayers;
   state->MaxPlayers = 2;
   state->CurrentPlayers = 0;
@@ -215,7 +230,8 @@ std::unique_ptr<TPvPGameState> TPvPGameState::CreateFromFile(const std::string& 
   // cannot read, so a NaN left in one marks where Create's "now" shows.
   const TDateTime unread = std::numeric_limits<TDateTime>::quiet_NaN();
   state->CreatedDate = state->LastMoveDate = state->TimeoutDate = unread;
-  const bool read = state->ReadFromFile(AFileName);
+  const bool read = AText != nullptr;
+  if (read) state->LoadFromText(*AText);
   if (!read || std::isnan(state->TimeoutDate)) {
     const TDateTime now = Now();
     if (!read) state->GameID = StampOf(now) + std::to_string(draw);
@@ -282,6 +298,8 @@ bool TPvPGameState::ReadFromFile(const std::string& AFileName) {
   return true;
 }
 
+// TGameSummary::OfText reads the same lines the same way: a change here is
+// a change there.
 void TPvPGameState::LoadFromText(const std::string& AText) {
   Player1DisplayName.clear();
   Player2DisplayName.clear();
@@ -335,6 +353,74 @@ void TPvPGameState::LoadFromText(const std::string& AText) {
   }
   if (Player1DisplayName.empty()) Player1DisplayName = Player1Alias;
   if (Player2DisplayName.empty()) Player2DisplayName = Player2Alias;
+}
+
+TGameSummary::TGameSummary() : LastMoveDate(std::numeric_limits<TDateTime>::quiet_NaN()) {}
+
+TDateTime TGameSummary::LastMoveDateOr(TDateTime ANow) const {
+  return std::isnan(LastMoveDate) ? ANow : LastMoveDate;
+}
+
+TGameSummary TGameSummary::OfText(const std::string* AText, int AYear) {
+  TGameSummary s;
+  if (!AText) return s;
+  // Line by line as TPvPGameState::LoadFromText; what a listing does not
+  // show goes into these, or is passed over where no line can stop a load.
+  int32_t number = 0;
+  TDateTime date = 0;
+  FieldReader in(*AText, AYear);
+  const int version = VersionOf(in.Line());
+  in.Skip();  // GameID
+  if (version == 3) in.NumberOr(s.GameNumber, 0);
+  int32_t ordinal = 0;
+  in.Ordinal(ordinal);  // GameType
+  if (in.Ordinal(ordinal)) s.Status = static_cast<TGameStatus>(ordinal);
+  in.Number(number);  // MaxPlayers
+  in.Number(number);  // CurrentPlayers
+  in.Name(s.Player1Alias);
+  if (version >= 2) {
+    in.NameOr(s.Player1DisplayName, s.Player1Alias);
+    in.NameOr(s.Player2Alias, "");
+    in.NameOr(s.Player2DisplayName, s.Player2Alias);
+  } else if (!in.Stopped()) {
+    s.Player1DisplayName = s.Player1Alias;
+    in.NameOr(s.Player2Alias, "");
+    s.Player2DisplayName = s.Player2Alias;
+  }
+  in.Skip();  // Player3Alias
+  in.Skip();  // Player4Alias
+  in.NameOr(s.CurrentTurnAlias, "");
+  in.NumberOr(s.MonthNumber, 1);
+  in.NumberOr(number, 1);  // TurnOrder
+  in.NumberOr(number, 2);
+  for (int slot = 0; slot < 2; ++slot) {
+    if (!in.Eof()) in.Skip();  // the title
+    for (int i = 0; i < 10; ++i) in.NumberIfAny(number);
+  }
+  in.DateIfAny(date);  // CreatedDate
+  in.DateIfAny(s.LastMoveDate);
+  in.DateIfAny(date);  // TimeoutDate
+  in.NameIfAny(s.Winner);
+  in.NumberOr(number, 0);  // the turn log's length
+  if (in.Stopped()) return s;
+  if (s.Player1DisplayName.empty()) s.Player1DisplayName = s.Player1Alias;
+  if (s.Player2DisplayName.empty()) s.Player2DisplayName = s.Player2Alias;
+  return s;
+}
+
+TGameSummary TGameSummary::Of(const TPvPGameState& AState) {
+  TGameSummary s;
+  s.GameNumber = AState.GameNumber;
+  s.Status = AState.Status;
+  s.MonthNumber = AState.MonthNumber;
+  s.Player1Alias = AState.Player1Alias;
+  s.Player1DisplayName = AState.Player1DisplayName;
+  s.Player2Alias = AState.Player2Alias;
+  s.Player2DisplayName = AState.Player2DisplayName;
+  s.CurrentTurnAlias = AState.CurrentTurnAlias;
+  s.Winner = AState.Winner;
+  s.LastMoveDate = AState.LastMoveDate;
+  return s;
 }
 
 void TPvPGameState::SavePlayerToState(const TPlayer& APlayer, int32_t APlayerNumber) {

@@ -72,6 +72,9 @@ class TPvPGameState {
   // file that cannot be read at all, or one that ends before its dates).
   // Every listing loads every game file this way.
   static std::unique_ptr<TPvPGameState> CreateFromFile(const std::string& AFileName);
+  // The same from a file's text read already (nullptr: the file could not
+  // be read), given the draw that CreateFromFile would have made.
+  static std::unique_ptr<TPvPGameState> CreateFromText(const std::string* AText, int64_t ADraw);
 
   // Writes the whole state (v1.2), replacing the file atomically. Failures
   // are swallowed by the game; the result tells tests and the save checks.
@@ -97,4 +100,31 @@ class TPvPGameState {
   // LoadFromFile; false when the file could not be read at all (nothing
   // was changed).
   bool ReadFromFile(const std::string& AFileName);
+};
+
+// What a listing shows of a game: read from a game file's text without
+// building the whole state. The titles, counters, other dates and the turn
+// log are passed over (still checked where a damaged line would end a
+// load), so every field is what CreateFromFile gives for the same file.
+struct TGameSummary {
+  int32_t GameNumber = 0;
+  TGameStatus Status = gsWaitingForPlayers;
+  int32_t MonthNumber = 1;
+  std::string Player1Alias;
+  std::string Player1DisplayName;
+  std::string Player2Alias;
+  std::string Player2DisplayName;
+  std::string CurrentTurnAlias;
+  std::string Winner;
+  // NaN when the file does not give it: a state loaded from the file then
+  // takes the time of loading, as LastMoveDateOr(now) does.
+  TDateTime LastMoveDate;
+
+  TGameSummary();
+  TDateTime LastMoveDateOr(TDateTime ANow) const;
+
+  // From a game file's text (nullptr: the file could not be read). Two-digit
+  // years are read against AYear (YearOf(Now()) for a state).
+  static TGameSummary OfText(const std::string* AText, int AYear);
+  static TGameSummary Of(const TPvPGameState& AState);
 };

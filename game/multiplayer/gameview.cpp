@@ -24,13 +24,13 @@ const uint8_t kNumberDigits = 4;
 
 // The game of that number: the first in "active", else the first in
 // "completed", as the lobby read them.
-const TPvPGameState* FindGame(const TGameScan& AGames, int32_t ANumber) {
+const TGameBrief* FindGame(const TGameBriefs& AGames, int32_t ANumber) {
   // Looking the number up in the folders would read each file up to the
   // game: one state, and so one draw, each.
-  for (const TGameList* folder : {&AGames.Active, &AGames.Completed}) {
-    for (const TGameEntry& e : *folder) {
+  for (const std::vector<TGameBrief>* folder : {&AGames.Active, &AGames.Completed}) {
+    for (const TGameBrief& game : *folder) {
       Random(1000);
-      if (e.State->GameNumber == ANumber) return e.State.get();
+      if (game.Summary.GameNumber == ANumber) return &game;
     }
   }
   return nullptr;
@@ -174,7 +174,7 @@ void ViewGameStatus() {
   if (number == 0) return;
 
   // The lobby has just read every game: the number is looked up there.
-  const TPvPGameState* game = FindGame(lobby.Games, number);
+  const TGameBrief* game = FindGame(lobby.Games, number);
   if (!game) {
     DoorWriteLn();
     DoorTextAttr(12);
@@ -183,7 +183,7 @@ void ViewGameStatus() {
     PressAnyKey();
     return;
   }
-  ShowGame(*game);
+  ShowGame(*game->State());
 }
 
 void DisplayPvPGameScreen(TPlayer& AYou, TPlayer& AThem, int32_t AMonth) {

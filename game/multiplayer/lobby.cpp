@@ -24,48 +24,50 @@ int32_t ValueOf(const std::string& AText) {
   return TryStrToInt32(AText, value) ? value : kNotANumber;
 }
 
-void Add(TGameNumberList& AList, const TPvPGameState& AState) {
-  AList.push_back({std::to_string(AState.GameNumber), &AState});
+void Add(TGameNumberList& AList, const TGameBrief& AGame) {
+  AList.push_back({std::to_string(AGame.Summary.GameNumber), &AGame});
 }
 
-void ListActive(TGameLists& ALists, const TPvPGameState& s) {
+void ListActive(TGameLists& ALists, const TGameBrief& AGame) {
+  const TGameSummary& s = AGame.Summary;
   const std::string& me = HoldAliasForWrite;
   if (s.Status == gsWaitingForPlayers) {
-    Add(ALists.NeedPlayers, s);
+    Add(ALists.NeedPlayers, AGame);
     if (s.Player1Alias == me) {
-      Add(ALists.YourGames, s);
-      Add(ALists.YourActive, s);
+      Add(ALists.YourGames, AGame);
+      Add(ALists.YourActive, AGame);
     }
   } else if (s.Status == gsInProgress) {
-    Add(ALists.InProgress, s);
+    Add(ALists.InProgress, AGame);
     if (s.Player1Alias == me || s.Player2Alias == me) {
-      Add(ALists.YourGames, s);
-      Add(ALists.YourActive, s);
-      if (s.CurrentTurnAlias == me) Add(ALists.YourTurn, s);
+      Add(ALists.YourGames, AGame);
+      Add(ALists.YourActive, AGame);
+      if (s.CurrentTurnAlias == me) Add(ALists.YourTurn, AGame);
     }
   }
 }
 
-void ListCompleted(TGameLists& ALists, const TPvPGameState& s, TDateTime ANow) {
-  if (ElapsedMs(ANow, s.LastMoveDate) >= kListCompletedMs) return;
-  Add(ALists.Completed, s);
+void ListCompleted(TGameLists& ALists, const TGameBrief& AGame, TDateTime ANow) {
+  const TGameSummary& s = AGame.Summary;
+  if (ElapsedMs(ANow, s.LastMoveDateOr(ANow)) >= kListCompletedMs) return;
+  Add(ALists.Completed, AGame);
   const std::string& me = HoldAliasForWrite;
   const std::string* mine = s.Player1Alias == me   ? &s.Player1DisplayName
                             : s.Player2Alias == me ? &s.Player2DisplayName
                                                    : nullptr;
   if (!mine) return;
-  Add(ALists.YourGames, s);
-  if (s.Winner != *mine) Add(ALists.YourEliminated, s);
+  Add(ALists.YourGames, AGame);
+  if (s.Winner != *mine) Add(ALists.YourEliminated, AGame);
 }
 
 }  // namespace
 
-TGameLists GetGameLists(TGameScan AGames) {
+TGameLists GetGameLists(TGameBriefs AGames) {
   TGameLists lists;
   lists.Games = std::move(AGames);
   const TDateTime now = Now();
-  for (const TGameEntry& e : lists.Games.Active) ListActive(lists, *e.State);
-  for (const TGameEntry& e : lists.Games.Completed) ListCompleted(lists, *e.State, now);
+  for (const TGameBrief& game : lists.Games.Active) ListActive(lists, game);
+  for (const TGameBrief& game : lists.Games.Completed) ListCompleted(lists, game, now);
   for (TGameNumberList* list :
        {&lists.InProgress, &lists.NeedPlayers, &lists.YourGames, &lists.YourTurn, &lists.YourActive,
         &lists.YourEliminated, &lists.Completed}) {
@@ -74,7 +76,7 @@ TGameLists GetGameLists(TGameScan AGames) {
   return lists;
 }
 
-TGameLists GetGameLists() { return GetGameLists(ScanAllGames()); }
+TGameLists GetGameLists() { return GetGameLists(BriefAllGames()); }
 
 void SortGamesByNumber(TGameNumberList& AList) {
   // Each text is read as a number once, not at every comparison; the
@@ -114,9 +116,9 @@ void WriteWrappedGameList(uint8_t ALabelColour, uint8_t AListColour, const std::
   if (!line.empty()) DoorWriteLn(line);
 }
 
-TGameLists ShowGameLobby() { return ShowGameLobby(CleanupAndScanGames()); }
+TGameLists ShowGameLobby() { return ShowGameLobby(CleanupAndBriefGames()); }
 
-TGameLists ShowGameLobby(TGameScan AJustCleaned) {
+TGameLists ShowGameLobby(TGameBriefs AJustCleaned) {
   TGameLists lists = GetGameLists(std::move(AJustCleaned));
 
   DoorClrScr();
@@ -208,7 +210,7 @@ char ShowMultiplayerMenu() {
   return DrawMenu();
 }
 
-char ShowMultiplayerMenu(TGameScan AJustCleaned) {
+char ShowMultiplayerMenu(TGameBriefs AJustCleaned) {
   UpdatePlayerOnlineStatus();
   // The expiry pass the lobby would run again here reads each file once:
   // one state, and so one draw, each.

@@ -12,12 +12,12 @@
 // One entry of a lobby list: the game number as decimal text, and the game.
 struct TGameNumberEntry {
   std::string Text;
-  const TPvPGameState* State = nullptr;  // owned by the TGameLists
+  const TGameBrief* Game = nullptr;  // owned by the TGameLists
 };
 using TGameNumberList = std::vector<TGameNumberEntry>;
 
 struct TGameLists {
-  TGameScan Games;                 // the states the lists point at
+  TGameBriefs Games;               // the games the lists point at
   TGameNumberList InProgress;      // every running game
   TGameNumberList NeedPlayers;     // every game waiting for an opponent
   TGameNumberList YourGames;       // the caller's waiting, running and recently finished games
@@ -28,8 +28,8 @@ struct TGameLists {
 };
 
 // Sorts the games of AGames into the seven lists, each by number.
-TGameLists GetGameLists(TGameScan AGames);
-// The same from a fresh scan of both folders.
+TGameLists GetGameLists(TGameBriefs AGames);
+// The same from a listing of both folders (BriefAllGames).
 TGameLists GetGameLists();
 // By the entries' values as integers; an entry that is not a number counts
 // as 999999.
@@ -40,12 +40,13 @@ void SortGamesByNumber(TGameNumberList& AList);
 void WriteWrappedGameList(uint8_t ALabelColour, uint8_t AListColour, const std::string& ALabel,
                           const TGameNumberList& AList, bool ABlinking);
 // Runs the expiry pass and draws the lobby from the games it read, which
-// are returned with their lists.
+// are returned with their lists. Only the games changed since the last
+// listing are read again (see TGameBriefs).
 TGameLists ShowGameLobby();
 // The same from the games of an expiry pass that has just run
-// (CleanupAndScanGames): the pass is not run again, but its draws are made.
-TGameLists ShowGameLobby(TGameScan AJustCleaned);
+// (CleanupAndBriefGames): the pass is not run again, but its draws are made.
+TGameLists ShowGameLobby(TGameBriefs AJustCleaned);
 // Marks the caller online, draws the lobby and the menu under it, and
 // returns the key pressed, upper-cased.
 char ShowMultiplayerMenu();
-char ShowMultiplayerMenu(TGameScan AJustCleaned);
+char ShowMultiplayerMenu(TGameBriefs AJustCleaned);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "game/common/commit.h"
 #include "game/common/datafile.h"
@@ -68,9 +69,7 @@ int32_t LowestFree(std::vector<int32_t>& used) {
   return static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
 }
 
-bool IsFinished(const TPvPGameState& s) {
-  return s.Status == gsCompleted || s.Status == gsAbandoned;
-}
+bool IsFinished(TGameStatus AStatus) { return AStatus == gsCompleted || AStatus == gsAbandoned; }
 
 // The player due to move forfeits: the other one wins.
 std::string ForfeitWinnerAlias(const TPvPGameState& AState) {
@@ -120,31 +119,105 @@ bool CloseGame(const std::string& AFileName, const TPvPGameState& AState, bool A
                          ForfeitWinnerAlias(AState) == AState.Player1Alias);
 }
 
+// The summaries of the last listing, by path, with the identity of the
+// file each was read from.
+struct KnownGame {
+  FileInfo Identity;
+  TGameSummary Summary;
+  std::shared_ptr<const std::string> Text;
+};
+std::unordered_map<std::string, KnownGame> g_known;
+
+// A file last modified this long before it was read is summarized for good:
+// any later write has a later time. One modified closer to the reading is
+// read again at the next listing (a file system clock may tick as coarsely
+// as two seconds).
+constexpr int64_t kSettledMs = 3000;
+
+// Reads the games of one listing (see TGameBriefs); what it read is kept
+// for the next listing when it goes.
+class BriefReader {
+ public:
+  BriefReader() : now_(Now()), year_(YearOf(now_)) {}
+  ~BriefReader() { g_known = std::move(next_); }
+  BriefReader(const BriefReader&) = delete;
+  BriefReader& operator=(const BriefReader&) = delete;
+
+  TGameBrief Read(const std::string& ADir, const std::string& AName) {
+    TGameBrief game;
+    game.FileName = AName;
+    game.Draw = Random(1000);
+    const std::string path = ADir + AName;
+    if (Reuse(path, game)) return game;
+    std::string text;
+    FileInfo identity;
+    if (!ReadFileTextAndInfo(path, text, identity)) {
+      game.Summary = TGameSummary::OfText(nullptr, year_);
+      return game;
+    }
+    game.Text = std::make_shared<const std::string>(std::move(text));
+    game.Summary = TGameSummary::OfText(game.Text.get(), year_);
+    if (identity.Kind == FileKind::File && ElapsedMs(now_, identity.Modified) >= kSettledMs) {
+      next_[path] = KnownGame{identity, game.Summary, game.Text};
+    }
+    return game;
+  }
+
+ private:
+  bool Reuse(const std::string& APath, TGameBrief& AGame) {
+    auto known = g_known.find(APath);
+    if (known == g_known.end()) return false;
+    FileInfo identity;
+    if (Files().Stat(APath, identity) != 0 || !SameFile(identity, known->second.Identity)) {
+      return false;
+    }
+    AGame.Summary = known->second.Summary;
+    AGame.Text = known->second.Text;
+    next_.insert(g_known.extract(known));
+    return true;
+  }
+
+  std::unordered_map<std::string, KnownGame> next_;
+  TDateTime now_;
+  int year_;
+};
+
+// A game the expiry pass has just written to "completed".
+TGameBrief Written(const std::string& AFileName, const TPvPGameState& AState, int64_t ADraw) {
+  TGameBrief game;
+  game.FileName = AFileName;
+  game.Summary = TGameSummary::Of(AState);
+  game.Text = std::make_shared<const std::string>(AState.ToText());
+  game.Draw = ADraw;
+  return game;
+}
+
 // Step 1 of the expiry pass: closes the stale active games. Returns the
-// states it moved to "completed", by file name. The games left in "active"
+// games it moved to "completed", by file name. The games left in "active"
 // go to ARemaining, when given, as their files hold them.
-std::map<std::string, std::unique_ptr<TPvPGameState>> CloseStaleGames(TDateTime ANow,
-                                                                      TGameList* ARemaining) {
-  std::map<std::string, std::unique_ptr<TPvPGameState>> moved;
+std::map<std::string, TGameBrief> CloseStaleGames(TDateTime ANow, BriefReader& AReader,
+                                                  std::vector<TGameBrief>* ARemaining) {
+  std::map<std::string, TGameBrief> moved;
   const int64_t expireMs = static_cast<int64_t>(Config.DaysUntilExpire) * kMsPerDay;
   const std::string dir = GetActiveGamesDir();
   for (const std::string& name : ListGameFiles(dir)) {
-    std::unique_ptr<TPvPGameState> state = LoadGameState(dir + name);
-    if (IsFinished(*state)) {
+    TGameBrief game = AReader.Read(dir, name);
+    const TGameSummary& summary = game.Summary;
+    if (IsFinished(summary.Status)) {
       // A move to "completed" that its node did not live to finish.
       if (!LeftoverTouches(dir + name) && RenameFile(dir + name, GetCompletedGamesDir() + name)) {
-        moved[name] = std::move(state);
+        moved[name] = std::move(game);
       } else if (ARemaining) {
-        ARemaining->push_back({name, std::move(state)});
+        ARemaining->push_back(std::move(game));
       }
       continue;
     }
-    if (ElapsedMs(ANow, state->LastMoveDate) < expireMs) {
-      if (ARemaining) ARemaining->push_back({name, std::move(state)});
+    if (ElapsedMs(ANow, summary.LastMoveDateOr(ANow)) < expireMs) {
+      if (ARemaining) ARemaining->push_back(std::move(game));
       continue;
     }
-    std::unique_ptr<TPvPGameState> asRead;
-    if (ARemaining) asRead = std::make_unique<TPvPGameState>(*state);
+    // Only a game to close is read whole.
+    std::unique_ptr<TPvPGameState> state = game.State();
     const bool forfeit = state->MonthNumber >= 4;
     if (forfeit)
       Forfeit(*state);
@@ -153,10 +226,10 @@ std::map<std::string, std::unique_ptr<TPvPGameState>> CloseStaleGames(TDateTime 
     // A game that cannot be moved stays where it is, unranked, for the
     // next pass to try again.
     if (!CloseGame(name, *state, forfeit)) {
-      if (ARemaining) ARemaining->push_back({name, std::move(asRead)});
+      if (ARemaining) ARemaining->push_back(std::move(game));
       continue;
     }
-    moved[name] = std::move(state);
+    moved[name] = Written(name, *state, game.Draw);
   }
   return moved;
 }
@@ -164,23 +237,23 @@ std::map<std::string, std::unique_ptr<TPvPGameState>> CloseStaleGames(TDateTime 
 // Step 2: deletes the completed games whose last move is 7 days old. The
 // games step 1 has just written are judged by the states it wrote. The
 // games left in "completed" go to ARemaining, when given.
-void DeleteOldGames(TDateTime ANow, std::map<std::string, std::unique_ptr<TPvPGameState>>& AMoved,
-                    TGameList* ARemaining) {
+void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved, BriefReader& AReader,
+                    std::vector<TGameBrief>* ARemaining) {
   const std::string dir = GetCompletedGamesDir();
   for (const std::string& name : ListGameFiles(dir)) {
-    std::unique_ptr<TPvPGameState> state;
+    TGameBrief game;
     auto known = AMoved.find(name);
     if (known != AMoved.end()) {
       // Not read again, but it costs the one draw every state made does,
       // so that later draws fall as they would after a reading.
-      Random(1000);
-      state = std::move(known->second);
+      game = std::move(known->second);
+      game.Draw = Random(1000);
     } else {
-      state = LoadGameState(dir + name);
+      game = AReader.Read(dir, name);
     }
-    const bool old = ElapsedMs(ANow, state->LastMoveDate) >= kKeepCompletedMs;
+    const bool old = ElapsedMs(ANow, game.Summary.LastMoveDateOr(ANow)) >= kKeepCompletedMs;
     if (old && !LeftoverTouches(dir + name) && DeleteFile(dir + name)) continue;
-    if (ARemaining) ARemaining->push_back({name, std::move(state)});
+    if (ARemaining) ARemaining->push_back(std::move(game));
   }
 }
 
@@ -304,8 +377,9 @@ void CleanupExpiredGames() {
   if (!lock.Held()) return;
   RemoveStaleGameTemps();
   const TDateTime now = Now();
-  auto moved = CloseStaleGames(now, nullptr);
-  DeleteOldGames(now, moved, nullptr);
+  BriefReader reader;
+  auto moved = CloseStaleGames(now, reader, nullptr);
+  DeleteOldGames(now, moved, reader, nullptr);
 }
 
 TGameScan ScanAllGames() {
@@ -315,23 +389,50 @@ TGameScan ScanAllGames() {
   return scan;
 }
 
-TGameScan CleanupAndScanGames() {
-  TGameScan scan;
+std::unique_ptr<TPvPGameState> TGameBrief::State() const {
+  return TPvPGameState::CreateFromText(Text.get(), Draw);
+}
+
+void ForgetGameBriefs() { g_known.clear(); }
+
+TGameBriefs BriefAllGames() {
+  TGameBriefs games;
+  BriefReader reader;
+  for (auto [dir, list] : {std::pair{GetActiveGamesDir(), &games.Active},
+                           std::pair{GetCompletedGamesDir(), &games.Completed}}) {
+    for (const std::string& name : ListGameFiles(dir)) list->push_back(reader.Read(dir, name));
+  }
+  return games;
+}
+
+TGameBriefs CleanupAndBriefGames() {
+  TGameBriefs games;
   {
     StoreLock lock;
     if (lock.Held()) {
       RemoveStaleGameTemps();
       const TDateTime now = Now();
-      auto moved = CloseStaleGames(now, &scan.Active);
-      DeleteOldGames(now, moved, &scan.Completed);
+      BriefReader reader;
+      auto moved = CloseStaleGames(now, reader, &games.Active);
+      DeleteOldGames(now, moved, reader, &games.Completed);
     } else {
       // Without the lock nothing is changed, but the games still read.
-      scan = ScanAllGames();
+      games = BriefAllGames();
     }
   }
   // The states a second scan would have made, one draw each, so that later
   // draws fall as they would after the expiry pass and a fresh scan.
-  for (size_t i = 0; i < scan.Active.size() + scan.Completed.size(); ++i) Random(1000);
+  for (size_t i = 0; i < games.Active.size() + games.Completed.size(); ++i) Random(1000);
+  return games;
+}
+
+TGameScan CleanupAndScanGames() {
+  const TGameBriefs games = CleanupAndBriefGames();
+  TGameScan scan;
+  for (auto [from, to] :
+       {std::pair{&games.Active, &scan.Active}, std::pair{&games.Completed, &scan.Completed}}) {
+    for (const TGameBrief& game : *from) to->push_back({game.FileName, game.State()});
+  }
   return scan;
 }
 

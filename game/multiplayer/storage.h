@@ -75,6 +75,39 @@ TGameList GetOpenGames();
 // node stopped) is moved on as it is, unranked.
 void CleanupExpiredGames();
 
+// One game of a listing as the lobby shows it: its file name and its
+// summary, read as described at TGameBriefs.
+struct TGameBrief {
+  std::string FileName;
+  TGameSummary Summary;
+  // The file's bytes as they were read, shared with the summaries kept for
+  // the next listing; null when the file could not be read.
+  std::shared_ptr<const std::string> Text;
+  int64_t Draw = 0;  // the draw its place in the listing made
+  // The whole state, as LoadGameState gave it when the file was read (no
+  // draw is made here).
+  std::unique_ptr<TPvPGameState> State() const;
+};
+
+// A listing of both folders in summaries. Each file costs the one draw that
+// loading its state would, in the same order, but a file is read only when
+// it is not the one this process summarized under the same name at its last
+// listing: same FileInfo identity (SameFile), and last modified long enough
+// before that reading that no later write can have left the same identity
+// (a rewrite within one tick of a coarse file system clock may be given the
+// freed inode again). Every write of a game file is a new file renamed into
+// place, so a changed game always shows a new identity.
+struct TGameBriefs {
+  std::vector<TGameBrief> Active;
+  std::vector<TGameBrief> Completed;
+};
+// Forgets the summaries kept: the next listing reads every file.
+void ForgetGameBriefs();
+// A plain listing of both folders, in ScanAllGames's order and draws.
+TGameBriefs BriefAllGames();
+// CleanupAndScanGames in summaries, with the same changes and draws.
+TGameBriefs CleanupAndBriefGames();
+
 // Every game file of both folders, each read once, in directory order.
 struct TGameScan {
   TGameList Active;

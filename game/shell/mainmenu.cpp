@@ -67,7 +67,7 @@ void ShowRankingsOfChoice() {
 void PlayMultiplayer() {
   // The expiry pass of entering; the first lobby is drawn from the games it
   // read rather than reading them all again.
-  std::optional<TGameScan> justCleaned = CleanupAndScanGames();
+  std::optional<TGameBriefs> justCleaned = CleanupAndBriefGames();
   do {
     MenuChoice = justCleaned ? ShowMultiplayerMenu(std::move(*justCleaned)) : ShowMultiplayerMenu();
     justCleaned.reset();

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+
+uint64_t FakeFileSystem::NewInode() {
+  static uint64_t next = 1;
+  return next++;
+}
 
 FakeFileSystem::FakeFileSystem() {
   nodes_["/"].folder = true;
@@ -69,6 +75,7 @@ void FakeFileSystem::Put(const std::string& path, const std::string& contents) {
   node.folder = false;
   node.data = contents;
   node.modified = Clock();
+  node.inode = NewInode();  // a file put in place of another is a new file
 }
 
 bool FakeFileSystem::IsFile(const std::string& path) const {
@@ -292,6 +299,10 @@ int FakeFileSystem::Stat(const std::string& path, FileInfo& info) {
   info.Kind = n->folder ? FileKind::Folder : n->fifo ? FileKind::Other : FileKind::File;
   info.Size = n->data.size();
   info.Modified = n->modified;
+  info.Device = 1;
+  info.Inode = n->inode;
+  info.ModifiedNs = std::llround(n->modified * 86400e9);
+  info.ChangedNs = info.ModifiedNs;
   return 0;
 }
 

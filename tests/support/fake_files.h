@@ -67,7 +67,7 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> FilePaths(const std::string& under = "/") const;
   // Files named like an atomic write's temporary file ("<name>.tmp.XXXXXX").
   std::vector<std::string> TempFiles() const;
-  // Sets a file's modification time.
+  // Sets a file's modification time (its inode stays).
   void Touch(const std::string& path, TDateTime when);
   // Something other than a plain file, as anyone who may write to the
   // folder could put one: a symbolic link (to a file outside, say; Stat
@@ -135,11 +135,15 @@ class FakeFileSystem : public FileSystem {
   std::string Normal(const std::string& path) const;
 
  private:
+  // Inode numbers are never given twice in a test program, so no file of
+  // one fake passes for a file of another.
+  static uint64_t NewInode();
   struct Node {
     bool folder = false;
     std::string data;
     TDateTime modified = 0;
     bool link = false, fifo = false;  // planted
+    uint64_t inode = NewInode();      // a new one for every file made or put
   };
   struct Fault {
     Op op;

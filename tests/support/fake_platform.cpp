@@ -8,6 +8,7 @@
 #include "doorkit/outbuf.h"
 #include "game/common/music.h"
 #include "game/multiplayer/online.h"
+#include "game/multiplayer/storage.h"
 #include "game/kingdom/turnlog.h"
 #include "game/common/globals.h"
 #include "game/common/sysoplog.h"
@@ -172,5 +173,6 @@ void ResetGameState() {
   MusicReset();
   TurnLogReset();
   OnlineReset();
+  ForgetGameBriefs();
   SysopLogReset();
 }

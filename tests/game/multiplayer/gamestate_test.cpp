@@ -483,4 +483,67 @@ TEST_F(GameStateTest, PlayersAreFoundByExactAlias) {
   EXPECT_EQ(s.GetPlayerAlias(5), "");
 }
 
+// A listing reads summaries: for any file, whole, cut short or damaged on
+// any line, a summary holds what the whole state loaded from it does.
+TEST_F(GameStateTest, ASummaryHoldsWhatTheWholeStateDoes) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find('\n', at);
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  };
+  auto join = [](const std::vector<std::string>& ls, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n && i < ls.size(); ++i) text += ls[i] + "\n";
+    return text;
+  };
+  std::vector<std::string> texts = {
+      "",
+      "# QGS PvP Game State v1.0\nID\n1\n2\n2\n2\nAnn\nBob\n\n\nAnn\n" + std::string(kRest),
+      "# QGS PvP Game State v9\nID\n7\n1\n2\n2\nAnn\nBob\n",
+  };
+  // Cut after every line and damaged on every line: v1.2, and v1.1 with
+  // its display names left empty.
+  for (const std::string& file :
+       {V12File(), "# QGS PvP Game State v1.1\nID\n1\n1\n2\n2\nAnn\n\nBob\n\n\n\nBob\n" +
+                       std::string(kRest)}) {
+    const std::vector<std::string> whole = lines(file);
+    for (size_t n = 0; n <= whole.size(); ++n) texts.push_back(join(whole, n));
+    for (size_t i = 0; i < whole.size(); ++i) {
+      for (const char* damage : {"x", ""}) {
+        std::vector<std::string> damaged = whole;
+        damaged[i] = damage;
+        texts.push_back(join(damaged, damaged.size()));
+      }
+    }
+  }
+  auto fields = [](const std::string& what, int32_t number, TGameStatus status, int32_t month,
+                   const std::vector<std::string>& names, TDateTime moved) {
+    std::vector<std::string> f = {what, std::to_string(number), std::to_string(status),
+                                  std::to_string(month), DateTimeToStr(moved)};
+    f.insert(f.end(), names.begin(), names.end());
+    return f;
+  };
+  const TDateTime now = fake.Now();
+  for (size_t i = 0; i <= texts.size(); ++i) {
+    const std::string* text = i < texts.size() ? &texts[i] : nullptr;  // the last: no file
+    const std::unique_ptr<TPvPGameState> s = TPvPGameState::CreateFromText(text, 7);
+    const TGameSummary m = TGameSummary::OfText(text, YearOf(now));
+    const std::string what = text ? *text : "(none)";
+    EXPECT_EQ(fields(what, m.GameNumber, m.Status, m.MonthNumber,
+                     {m.Player1Alias, m.Player1DisplayName, m.Player2Alias, m.Player2DisplayName,
+                      m.CurrentTurnAlias, m.Winner},
+                     m.LastMoveDateOr(now)),
+              fields(what, s->GameNumber, s->Status, s->MonthNumber,
+                     {s->Player1Alias, s->Player1DisplayName, s->Player2Alias,
+                      s->Player2DisplayName, s->CurrentTurnAlias, s->Winner},
+                     s->LastMoveDate));
+    EXPECT_EQ(TGameSummary::Of(*s).LastMoveDate, s->LastMoveDate);
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "doorkit/door.h"
 #include "storage_support.h"
 #include "support/engine_support.h"
+#include "support/fake_files.h"
 #include "support/file_text.h"
 
 namespace {
@@ -111,20 +112,20 @@ TEST_F(LobbyTest, TheCallersGamesAfterTheExpiryPass) {
   EXPECT_EQ(fake.TakeOut(), Lobby("Ann (wins) / No one yet (%)", shown, 3));
   // The lists hold the games as read, and the games are the lobby's own.
   ASSERT_EQ(lists.YourTurn.size(), 1u);
-  EXPECT_EQ(lists.YourTurn[0].State->GameID, "c");
+  EXPECT_EQ(lists.YourTurn[0].Game->State()->GameID, "c");
   EXPECT_EQ(lists.Games.Completed.size(), 5u);
 }
 
 TEST_F(LobbyTest, SortingGoesByValueAndCarriesTheGames) {
-  const TPvPGameState a, b, c, d, e;
+  const TGameBrief a, b, c, d, e;
   TGameNumberList list = {{"10", &a}, {"x", &b}, {"9", &c}, {"-1", &d}, {"1000000", &e}};
   SortGamesByNumber(list);
   std::vector<std::string> texts;
   for (const TGameNumberEntry& entry : list) texts.push_back(entry.Text);
   // What is no number counts as 999999.
   EXPECT_EQ(texts, (std::vector<std::string>{"-1", "9", "10", "x", "1000000"}));
-  EXPECT_EQ(list[1].State, &c);
-  EXPECT_EQ(list[3].State, &b);
+  EXPECT_EQ(list[1].Game, &c);
+  EXPECT_EQ(list[3].Game, &b);
 }
 
 TEST_F(LobbyTest, ALongEntryStandsOnItsOwnLine) {
@@ -257,11 +258,76 @@ TEST_F(LobbyTest, EnteringDrawsTheFirstMenuFromTheEntrysExpiryPass) {
   const std::vector<int64_t> twoPassDraws = fake.drawsAsked;
 
   lay();
-  ShowMultiplayerMenu(CleanupAndScanGames());
+  ShowMultiplayerMenu(CleanupAndBriefGames());
   EXPECT_EQ(fake.TakeOut(), twoPasses);
   EXPECT_EQ(fake.drawsAsked, twoPassDraws);
   EXPECT_NE(twoPasses.find("Completed games             : " + A(13) + "1 3\r\n"),
             std::string::npos);
+}
+
+// A redraw reads again only the games whose files changed since the last
+// draw, in every way another node (or the sysop) can change them, and shows
+// and draws exactly what a draw reading every file does.
+TEST_F(LobbyTest, ARedrawReadsOnlyTheChangedGamesAndShowsWhatAFreshReadWould) {
+  struct Draw {
+    std::string screen;
+    std::vector<int64_t> draws;
+    int reads = 0;
+  };
+  auto redraw = [&](bool forget) {
+    FakeFileSystem files;
+    files.AddFolder(fake.gameDir);
+    InitializeGameDirs();
+    const std::string active = GetActiveGamesDir(), done = GetCompletedGamesDir();
+    for (int n = 1; n <= 6; ++n) {
+      Put(active, {.id = "a" + std::to_string(n), .number = n, .turn = n == 1 ? "Ann" : "Bob"});
+    }
+    Put(done, {.id = "c1", .number = 8, .status = gsCompleted, .idleSeconds = 13 * kDay / 2},
+        "King Bob");
+    Put(done, {.id = "c2", .number = 9, .status = gsCompleted, .idleSeconds = kDay}, "Queen Ann");
+    const TDateTime written = fake.Now();
+    fake.Advance(10000);
+    // Written just before the first draw: read again at the next, as a
+    // second write within the same tick of the file's clock could leave
+    // nothing to tell it by.
+    Put(active, {.id = "a8", .number = 10, .turn = "Bob"});
+    ShowGameLobby();
+    fake.TakeOut();
+
+    // The turn passes: the same size, and the same time to the second.
+    Put(active, {.id = "a1", .number = 1, .turn = "Bob"});
+    files.Touch(active + Name("a1"), written);
+    // Another game under the same name.
+    Put(active, {.id = "a2", .number = 22, .status = gsWaitingForPlayers, .turn = "", .p1 = "Cy"});
+    files.Remove(active + Name("a3"));
+    Put(active, {.id = "a7", .number = 7});
+    // Won: written to "completed", then gone from "active".
+    Put(done, {.id = "a5", .number = 5, .status = gsCompleted}, "Queen Ann");
+    files.Remove(active + Name("a5"));
+    // Moved as it is, by a rename: the same file under another name.
+    files.Rename(active + Name("a6"), done + Name("a6"));
+    // And a day on, the older finished game is a week old.
+    fake.Advance(kDay * 1000);
+
+    if (forget) ForgetGameBriefs();
+    fake.Seed(5);
+    fake.drawsAsked.clear();
+    const int reads = files.calls[FakeFileSystem::Op::Read];
+    ShowGameLobby();
+    return Draw{fake.TakeOut(), fake.drawsAsked, files.calls[FakeFileSystem::Op::Read] - reads};
+  };
+  const Draw redrawn = redraw(false);
+  const Draw fresh = redraw(true);
+  EXPECT_EQ(redrawn.screen, fresh.screen);
+  EXPECT_EQ(redrawn.draws, fresh.draws);
+  // Unchanged and not read again: a4, c2, and c1 (judged by its summary
+  // and deleted by the expiry pass).
+  EXPECT_EQ(fresh.reads - redrawn.reads, 3);
+  for (const std::string& shown :
+       {kLabels[0] + A(14) + "1 4 7 10\r\n", kLabels[1] + A(14) + "22\r\n",
+        kLabels[3] + A(142) + "7\r\n", kLabels[6] + A(13) + "5 6 9\r\n"}) {
+    EXPECT_NE(redrawn.screen.find(shown), std::string::npos) << shown << "\n" << redrawn.screen;
+  }
 }
 
 }  // namespace
