@@ -75,7 +75,8 @@ class FolderFaultsTest : public ::testing::Test {
     s.TimeoutDate = s.LastMoveDate + 7;
     Write(dir / "games" / "active" / kGameFile, s.ToText());
     Write(dir / "qgs-pvp-monthly.dat", "0\n");
-    Write(dir / "qgs-pvp-alltime.dat", AllTime(10, 8));
+    allTimeBefore = AllTime(10, 8);
+    Write(dir / "qgs-pvp-alltime.dat", allTimeBefore);
   }
   void TearDown() override {
     std::error_code ec;
@@ -86,9 +87,8 @@ class FolderFaultsTest : public ::testing::Test {
   void EnterMultiplayer(const std::string& alias, int node, std::vector<std::string> env = {}) {
     Door32Caller caller(dir, alias, alias, node, std::move(env));
     ASSERT_TRUE(caller.Answer("] to continue. -=> ", "\r") && caller.Answer("[Y/N] -=> ", "N") &&
-                caller.Answer("Select option: ", "M") &&
-                caller.Answer("C,J,P,V,R,W,Q -=> ", "Q") && caller.Answer("Select option: ", "Q") &&
-                caller.Await("Returning to "))
+                caller.Answer("Select option: ", "M") && caller.Answer("C,J,P,V,R,W,Q -=> ", "Q") &&
+                caller.Answer("Select option: ", "Q") && caller.Await("Returning to "))
         << caller.Screen();
     const int status = caller.Wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -101,6 +101,7 @@ class FolderFaultsTest : public ::testing::Test {
   bool Completed() const { return fs::exists(dir / "games" / "completed" / kGameFile); }
 
   fs::path dir;
+  std::string allTimeBefore;
 };
 
 // The all-time table fails its read with EIO under the forfeit's change:
@@ -108,11 +109,12 @@ class FolderFaultsTest : public ::testing::Test {
 // and qgs.log names the file. The next caller makes the change whole.
 TEST_F(FolderFaultsTest, ATableThatFailsItsReadIsNeitherWipedNorCreditedInHalf) {
   EnterMultiplayer("First", 1, Shim({"QGS_FAIL_READ=qgs-pvp-alltime.dat"}));
-  EXPECT_EQ(Text(dir / "qgs-pvp-alltime.dat"), AllTime(10, 8));
+  EXPECT_EQ(Text(dir / "qgs-pvp-alltime.dat"), allTimeBefore);
   EXPECT_TRUE(Active() && !Completed());
   EXPECT_EQ(Games(Text(dir / "qgs-pvp-monthly.dat"), "Alpha"), -1);
-  EXPECT_NE(Text(dir / "qgs.log").find("Could not read " + (dir / "qgs-pvp-alltime.dat").string() +
-                                       ": Input/output error"),
+  EXPECT_NE(Text(dir / "qgs.log")
+                .find("Could not read " + (dir / "qgs-pvp-alltime.dat").string() +
+                      ": Input/output error"),
             std::string::npos)
       << Text(dir / "qgs.log");
 
@@ -137,7 +139,7 @@ TEST_F(FolderFaultsTest, AChangeBesideAnUnfinishedLeftoverLeavesItsTemporaryFile
 
   EnterMultiplayer("First", 1, Shim({"QGS_FAIL_RENAME=qgs-pvp-alltime.dat.tmp.commit"}));
   EXPECT_EQ(Text(dir / "qgs-pvp-alltime.dat.tmp.commit"), leftover);
-  EXPECT_EQ(Text(dir / "qgs-pvp-alltime.dat"), AllTime(10, 8));
+  EXPECT_EQ(Text(dir / "qgs-pvp-alltime.dat"), allTimeBefore);
   EXPECT_TRUE(Active() && !Completed());
 
   EnterMultiplayer("Second", 2);
