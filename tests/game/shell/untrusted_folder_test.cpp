@@ -66,6 +66,17 @@ TEST_F(UntrustedFolderTest, AFileLargerThanTheBoundIsDamagedNeitherSentNorRewrit
       << Log();
 }
 
+TEST_F(UntrustedFolderTest, AGameFolderThisUserCannotWriteIsReportedAtStartUp) {
+  ReportUnwritableGameDir();
+  EXPECT_EQ(Log(), "");
+  files.MarkNotWritable(fake.gameDir);
+  ReportUnwritableGameDir();
+  EXPECT_EQ(Log(), SysopLogLine("Cannot write the game folder " + fake.gameDir +
+                                    ": no result, score or game can be kept",
+                                "") +
+                       "\n");
+}
+
 TEST_F(UntrustedFolderTest, ConfigurationValuesOutOfRangeGiveWayToTheirDefaultsAndAreLogged) {
   files.Put(Path("qgs.cfg"), "Sam\nThe Keep\n-3\n0\n");
   Config = ReadConfig();
