@@ -142,6 +142,28 @@ FileInfo InfoOf(const struct stat& st) {
   return info;
 }
 
+LockWait g_lockWait = nullptr;
+
+// Takes the exclusive whole-file lock on fd: at once when it is free;
+// otherwise with the installed LockWait between attempts, or, without one,
+// waiting in the kernel for as long as it takes. 0 or the errno of the
+// failure (ETIMEDOUT when the wait gave up).
+int TakeWholeFileLock(int fd, const std::string& lockPath) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;  // the whole file, however long
+  if (!g_lockWait)
+    return Retry([&] { return fcntl(fd, F_OFD_SETLKW, &fl); }) == 0 ? 0 : LastErrno();
+  const TDateTime since = Env().Now();
+  for (;;) {
+    if (Retry([&] { return fcntl(fd, F_OFD_SETLK, &fl); }) == 0) return 0;
+    if (errno != EAGAIN && errno != EACCES) return LastErrno();  // held elsewhere: those two
+    if (!g_lockWait(lockPath, since)) return ETIMEDOUT;
+  }
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   int ReadFile(const std::string& path, std::string& contents) override {
@@ -243,13 +265,7 @@ class PosixFileSystem final : public FileSystem {
     // An open-file-description lock: owned by this descriptor, not by the
     // process, so it excludes other opens in the same process as flock did,
     // and it is a POSIX lock, which NFS carries to the server.
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;  // the whole file, however long
-    if (Retry([&] { return fcntl(fd, F_OFD_SETLKW, &fl); }) != 0) {
-      int err = LastErrno();
+    if (const int err = TakeWholeFileLock(fd, lockPath)) {
       close(fd);
       return err;
     }
@@ -337,6 +353,9 @@ int FileSystem::TryLock(const std::string& lockPath) {
   if (err == 0) Unlock(handle);
   return err;
 }
+
+void SetLockWait(LockWait wait) { g_lockWait = wait; }
+LockWait CurrentLockWait() { return g_lockWait; }
 
 FileSystem& Files() { return g_files ? *g_files : Real(); }
 void SetFiles(FileSystem* f) { g_files = f; }
