@@ -85,7 +85,7 @@ TEST_F(LockWaitTest, TheTimeLimitEndsTheWait) {
 // rank. (The online list's lock and a game folder's are taken alone.)
 int Rank(const std::string& lock, const std::string& dir) {
   const std::map<std::string, int> ranks = {
-      {dir + "games/store.lock", 0},      {dir + "qgs-user.dat.lock", 1},
+      {dir + "games/store.lock", 0},         {dir + "qgs-user.dat.lock", 1},
       {dir + "qgs-pvp-monthly.dat.lock", 2}, {dir + "qgs.dat.lock", 2},
       {ChangeRecordPath() + ".lock", 3},
   };
@@ -127,7 +127,8 @@ TEST_F(LockWaitTest, LocksAreTakenStoreThenRankingsOrRecordsThenTheChangeRecord)
   // A finished Klassic game: the scores, the records, the change record.
   files.lockLog.clear();
   TGameData records;
-  ASSERT_TRUE(KeepKlassicResult(100, 50, true, [](TGameData&) {}, records));
+  ASSERT_TRUE(KeepKlassicResult(
+      100, 50, true, [](TGameData&) {}, records));
   ASSERT_GE(files.lockLog.size(), 6u);
   EXPECT_EQ(files.lockLog[0], "lock " + dir + "qgs-user.dat.lock");
   EXPECT_EQ(files.lockLog[1], "lock " + dir + "qgs.dat.lock");
