@@ -39,9 +39,23 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-bool FileExists(const std::string& path) {
+void Log(const std::string& what, const std::string& systemMessage) {
+  if (DoorOnLog) DoorOnLog(what, systemMessage);
+}
+
+// Why nothing can be read under the drop file's path ("" when a file is
+// there).
+std::string WhyNoDropFile(const std::string& path) {
   FileInfo info;
-  return Files().Stat(path, info) == 0 && info.Kind == FileKind::File;
+  if (const int err = Files().Stat(path, info); err != 0) return FileErrorText(err);
+  return info.Kind == FileKind::File ? "" : "not a file";
+}
+
+// Run once among the exit procedures of a session DoorStartup opened.
+void EndSessionProc() {
+  void (*hook)() = DoorOnSessionEnd;
+  DoorOnSessionEnd = nullptr;  // once, however the process ends
+  if (hook) hook();
 }
 
 std::string BaseName(const std::string& path) {
@@ -116,6 +130,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       case '?': cl.local = false; break;
       case 'D':
         cl.local = false;
+        // Some BBSes give the path as an argument of its own: "-D" "<path>".
+        if (value.empty() && i + 1 < argc && argv[i + 1]) value = argv[++i];
         cl.dropFile = value;
         break;
       case 'N': cl.node = StrToIntDef(value, 0); break;
@@ -143,7 +159,8 @@ void ReadDropFile(const CommandLine& cl) {
                                     {"DORINFO", ReadDorInfo},
                                     {"INFO.", ReadLordInfo}};
   const Reader* chosen = nullptr;
-  if (FileExists(cl.dropFile)) {
+  const std::string unusable = WhyNoDropFile(cl.dropFile);
+  if (unusable.empty()) {
     std::string upper = UpperCase(cl.dropFile);
     for (const Reader& r : kReaders) {
       if (upper.find(r.name) != std::string::npos) {
@@ -153,7 +170,15 @@ void ReadDropFile(const CommandLine& cl) {
     }
   }
   if (!chosen) {
+    // The caller bounces back to the BBS: the sysop learns why.
+    Log("Could not use the drop file " + cl.dropFile,
+        unusable.empty() ? "not a DOOR32.SYS, DOOR.SYS, DORINFO*.DEF or INFO.* file" : unusable);
     DoorFatal({"  Drop File Does Not Exist Or Is Not Supported:", "  " + cl.dropFile});
+  }
+  std::string contents;
+  if (const int err = Files().ReadFile(cl.dropFile, contents); err != 0) {
+    // The session goes on as the drop file's defaults say, without a caller.
+    Log("Could not read the drop file " + cl.dropFile, FileErrorText(err));
   }
   chosen->read(cl.dropFile);
   switch (DoorDropInfo.ComType) {
@@ -262,6 +287,7 @@ void DoorStartup(int argc, char** argv) {
   DoorDropInfo.AliasOrRealName =
       DoorDropInfo.Alias.empty() ? DoorDropInfo.RealName : DoorDropInfo.Alias;
 
+  AddExitProc(EndSessionProc);
   if (Stdio && !cl.local && DoorDropInfo.ComType != 0) {
     // A caller wired to standard input and output: the BBS may miss his
     // hang-up, so the idle limit and his time are watched here too. The end

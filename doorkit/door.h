@@ -85,6 +85,14 @@ extern void (*DoorOnTimeOutWarning)(uint8_t minutes);
 extern void (*DoorOnTimeUp)();
 extern void (*DoorOnTimeUpWarning)(uint8_t minutes);
 extern void (*DoorOnUsage)();
+// A failure for the sysop's log (what failed, the system's message); the
+// application assigns its log. Skipped when unassigned.
+extern void (*DoorOnLog)(const std::string& what, const std::string& systemMessage);
+// Called once when a session that DoorStartup opened ends, whichever way:
+// the application's own end, a hang-up, the idle limit, the end of the
+// caller's time, the end of standard input. It runs among the exit
+// procedures, so it must not wait for the caller.
+extern void (*DoorOnSessionEnd)();
 
 void DefaultOnHangup();
 void DefaultOnLocalLogin();

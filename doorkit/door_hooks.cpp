@@ -20,6 +20,8 @@ void (*DoorOnTimeOutWarning)(uint8_t) = nullptr;
 void (*DoorOnTimeUp)() = DefaultOnTimeUp;
 void (*DoorOnTimeUpWarning)(uint8_t) = nullptr;
 void (*DoorOnUsage)() = DefaultOnUsage;
+void (*DoorOnLog)(const std::string&, const std::string&) = nullptr;
+void (*DoorOnSessionEnd)() = nullptr;
 
 void DoorHooksReset() {
   DoorOnCLP = nullptr;
@@ -32,6 +34,8 @@ void DoorHooksReset() {
   DoorOnTimeUp = DefaultOnTimeUp;
   DoorOnTimeUpWarning = nullptr;
   DoorOnUsage = DefaultOnUsage;
+  DoorOnLog = nullptr;
+  DoorOnSessionEnd = nullptr;
 }
 
 namespace {

@@ -189,6 +189,21 @@ class PosixFileSystem final : public FileSystem {
     return err;
   }
 
+  int CopyMode(const std::string& like, const std::string& path) override {
+    struct stat st {};
+    if (lstat(like.c_str(), &st) != 0) return errno == ENOENT ? 0 : LastErrno();
+    if (!S_ISREG(st.st_mode)) return 0;
+    return chmod(path.c_str(), st.st_mode & 07777) == 0 ? 0 : LastErrno();
+  }
+
+  int SyncFolder(const std::string& path) override {
+    const int fd = Retry([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return LastErrno();
+    int err = fsync(fd) == 0 ? 0 : LastErrno();
+    if (close(fd) != 0 && err == 0) err = LastErrno();
+    return err;
+  }
+
   int Rename(const std::string& from, const std::string& to) override {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : LastErrno();
   }

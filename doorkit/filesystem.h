@@ -87,6 +87,15 @@ class FileSystem {
     return WriteFileAtomic(path, contents);
   }
 
+  // Gives path the permission bits of the file like, for a file written
+  // under another name that is to be renamed over like: the file it
+  // replaces keeps its permissions. Nothing (0) when like is no file: a new
+  // file keeps the mode it was made with (0666 less the umask).
+  virtual int CopyMode(const std::string& like, const std::string& path) = 0;
+  // Flushes the folder's own entries to the disk (fsync on the folder): the
+  // names renamed into it or removed from it survive a power cut.
+  virtual int SyncFolder(const std::string& path) = 0;
+
   // Renames from over to, replacing it atomically.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Removes a file (not a folder). ENOENT when there is none.

@@ -110,6 +110,20 @@ bool ParseRecord(const std::string& dir, const std::string& text, std::vector<Re
   return true;
 }
 
+// The folders the change renamed into or removed from, the record's among
+// them, each flushed to the disk once: after a power cut the change is still
+// made, as its caller is told.
+void SyncFolders(const std::string& recordPath, const std::vector<RecordStep>& steps) {
+  std::vector<std::string> folders{FolderOf(recordPath)};
+  for (const RecordStep& s : steps) {
+    const std::string folder = FolderOf(s.Target);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  for (const std::string& folder : folders) SyncFolder(folder);
+}
+
 // Steps 3 and 4; each may have been done already by a process that died.
 // Puts first, then removals: a game moved to "completed" is never in neither
 // folder. False, with the record left for the next try, when a step failed;
@@ -141,11 +155,10 @@ bool Apply(const std::string& recordPath, const std::vector<RecordStep>& steps,
     }
     if (untouched) *untouched = false;
   }
-  if (!DeleteFileUnlogged(recordPath)) {
-    SysopLog("Could not remove the change record " + recordPath, LastFileError());
-    return false;
-  }
-  return true;
+  const bool recordGone = DeleteFileUnlogged(recordPath);
+  if (!recordGone) SysopLog("Could not remove the change record " + recordPath, LastFileError());
+  SyncFolders(recordPath, steps);
+  return recordGone;
 }
 
 // True when a file the record names is a folder: no change is made of
@@ -281,6 +294,14 @@ bool TFileChange::Commit() {
     steps[i].Temp = steps[i].Target + kTempInfix + tag;
     if (!WriteFileAtomic(steps[i].Temp, steps_[i].Contents)) {
       steps[i].Temp.clear();
+      dropTemps();
+      return false;
+    }
+    // Renamed over its file later, it must keep that file's permissions (a
+    // sysop's chmod), not take the new temporary file's.
+    if (const int err = Files().CopyMode(steps[i].Target, steps[i].Temp)) {
+      SysopLog("Could not give " + steps[i].Temp + " the permissions of " + steps[i].Target,
+               FileErrorText(err));
       dropTemps();
       return false;
     }

@@ -78,6 +78,15 @@ bool WriteFileAtomicUnsynced(const std::string& path, const std::string& content
   return Logged(Files().WriteFileAtomicUnsynced(path, contents), "Could not write " + path);
 }
 
+bool SyncFolder(const std::string& folder) {
+  return Logged(Files().SyncFolder(folder), "Could not flush the folder " + folder);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
 bool FileExists(const std::string& path) {
   FileInfo info;
   return Files().Stat(path, info) == 0;

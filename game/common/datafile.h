@@ -62,6 +62,14 @@ bool WriteFileAtomic(const std::string& path, const std::string& contents);
 // for a file that only shows the moment and is mended by its next rewrite.
 bool WriteFileAtomicUnsynced(const std::string& path, const std::string& contents);
 
+// Flushes the folder's entries to the disk, so that the files renamed into
+// it or removed from it stay so after a power cut: a change is made durable
+// this way before the caller is told of it. A failure is logged (the change
+// itself is made, and every reader sees it) and gives false.
+bool SyncFolder(const std::string& folder);
+// The folder of a path, with its "/".
+std::string FolderOf(const std::string& path);
+
 // True when anything exists under the name (a file, or a folder that a
 // reader would then fail to read).
 bool FileExists(const std::string& path);

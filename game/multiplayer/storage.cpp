@@ -450,7 +450,9 @@ bool CreateGameFile(TPvPGameState& AState) {
       return false;
     }
   }
-  return AState.SaveToFile(dir + GameFileName(AState));
+  if (!AState.SaveToFile(dir + GameFileName(AState))) return false;
+  SyncFolder(dir);
+  return true;
 }
 
 bool JoinGameFile(const std::string& AFileName, const TPlayer& AKingdom, TPvPGameState& AJoined) {
@@ -473,6 +475,7 @@ bool JoinGameFile(const std::string& AFileName, const TPlayer& AKingdom, TPvPGam
   game.Status = gsInProgress;
   game.CurrentTurnAlias = game.TurnOrder[0] == 1 ? game.Player1Alias : game.Player2Alias;
   if (LeftoverTouches(path) || !game.SaveToFile(path)) return false;
+  SyncFolder(GetActiveGamesDir());
   AJoined = std::move(game);
   return true;
 }
@@ -488,8 +491,9 @@ TTurnSave SaveTurn(const std::string& AFileName, const TTurnStart& AStart,
   const std::string path = GetActiveGamesDir() + AFileName;
   const TTurnSave check = CheckTurn(path, AStart);
   if (check != tsSaved) return check;
-  if (LeftoverTouches(path)) return tsWriteFailed;
-  return AState.SaveToFile(path) ? tsSaved : tsWriteFailed;
+  if (LeftoverTouches(path) || !AState.SaveToFile(path)) return tsWriteFailed;
+  SyncFolder(GetActiveGamesDir());  // before the caller is told: saved
+  return tsSaved;
 }
 
 TTurnSave SaveWinningTurn(const std::string& AFileName, const TTurnStart& AStart,

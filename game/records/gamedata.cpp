@@ -98,6 +98,7 @@ bool UpdateGameData(const std::function<void(TGameData&)>& change, TGameData& re
   TGameData changed = records;
   change(changed);
   if (LeftoverTouches(GameDataPath()) || !SaveGameData(changed)) return false;
+  SyncFolder(GetGameDir());
   records = changed;
   return true;
 }

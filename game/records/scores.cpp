@@ -210,7 +210,10 @@ bool PutScores(TFileChange& AChange, int32_t PlayerScore, int32_t ComputerScore,
   // (A failed read comes before anything is added to AChange.)
   MonthScores scores;
   if (!LoadMonthScores(year, month, AChange, scores)) return false;
-  AddGame(scores.UserList, HoldAliasForWrite, PlayerScore, PlayerWon);
+  // A caller the BBS did not name gets no row: every such caller would
+  // share the one blank one. King Computer's total still counts the game.
+  if (!HoldAliasForWrite.empty())
+    AddGame(scores.UserList, HoldAliasForWrite, PlayerScore, PlayerWon);
   scores.ComputerTotal = ClampInt32(static_cast<int64_t>(scores.ComputerTotal) + ComputerScore);
   RankByScore(scores.UserList);
 

@@ -92,11 +92,15 @@ void SetupPlayerKingdom() {
     DoorWriteLn();
     title = AskRulerTitle();
 
-    DoorTextAttr(10);
-    DoorWrite("What name shall you be known by sire? -=> ");
-    DoorTextAttr(2);
-    std::string answer = DoorInput("", kLetters, '\0', 35, 35, 2);
-    name = Proper(TrimBlanks(answer).empty() ? HoldAliasForWrite : answer);
+    // Without a name from the BBS there is no default: the question stays
+    // until one is given, so that the records never name a blank kingdom.
+    do {
+      DoorTextAttr(10);
+      DoorWrite("What name shall you be known by sire? -=> ");
+      DoorTextAttr(2);
+      std::string answer = DoorInput("", kLetters, '\0', 35, 35, 2);
+      name = Proper(TrimBlanks(answer).empty() ? HoldAliasForWrite : answer);
+    } while (TrimBlanks(name).empty());
 
     DoorWriteLn();
     DoorTextAttr(10);

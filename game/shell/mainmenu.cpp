@@ -10,6 +10,8 @@
 #include "game/kingdom/klassic.h"
 #include "game/kingdom/player.h"
 #include "game/common/prompts.h"
+#include "game/common/sysoplog.h"
+#include "game/common/textutil.h"
 #include "game/multiplayer/gameview.h"
 #include "game/multiplayer/lobby.h"
 #include "game/multiplayer/newgame.h"
@@ -63,6 +65,23 @@ void ShowRankingsOfChoice() {
   DoorWriteLn();
   PressAnyKey();
 }
+
+// M for a caller the BBS did not name (a door started with switches only,
+// or a drop file without an alias): every such caller would be the same
+// blank player, in the same games.
+void ShowMultiplayerClosed() {
+  DoorWriteLn();
+  DoorTextAttr(12);
+  DoorWriteLn("Multiplayer is closed: the BBS did not tell this door who you are.");
+  DoorTextAttr(14);
+  DoorWriteLn("Sysop: start the door with a drop file (DOOR32.SYS) that names the caller.");
+  DoorWriteLn();
+  PressAnyKey();
+}
+
+// A hang-up, the idle limit or the end of the caller's time end the
+// session from inside the door layer: he leaves the online list then too.
+void LeaveOnlineList() { RemovePlayerFromOnline(); }
 
 void PlayMultiplayer() {
   // The expiry pass of entering; the first lobby is drawn from the games it
@@ -156,8 +175,17 @@ int QgsMain(int argc, char** argv) {
   DoorProgramNameAndVersion = "Verevar & Uruzodedo 25";
   DoorSession.PipeWrite = false;
   DoorOnCLP = OnGameSwitch;
+  DoorOnLog = SysopLog;
+  DoorOnSessionEnd = LeaveOnlineList;
   DoorStartup(argc, argv);
   HoldAliasForWrite = DoorDropInfo.Alias;
+  if (TrimBlanks(HoldAliasForWrite).empty()) {
+    HoldAliasForWrite.clear();
+    SysopLog(
+        "Started without a caller's name (no drop file, or one without an alias): "
+        "Multiplayer is closed and no score is filed for the caller",
+        "");
+  }
   InitializeGameDirs();
   TidyGameDir();
   Config = ReadConfig();
@@ -168,7 +196,7 @@ int QgsMain(int argc, char** argv) {
     MenuChoice = ShowMainMenu();
     switch (MenuChoice) {
       case 'K': PlayKlassic(); break;
-      case 'M': PlayMultiplayer(); break;
+      case 'M': HoldAliasForWrite.empty() ? ShowMultiplayerClosed() : PlayMultiplayer(); break;
       case 'R': ShowThisMonthsBoard(); break;
       case 'H': ShowHelp(); break;
       case 'Q': Done = true; break;
@@ -181,6 +209,7 @@ int QgsMain(int argc, char** argv) {
   DoorTextAttr(6);
   DoorWriteLn("Returning to " + Config.BBSName + "...");
   RemovePlayerFromOnline();
+  DoorOnSessionEnd = nullptr;  // done here, where a failure can be shown
   ShowOnlineListFailure();
   Delay(2000);
   DoorShutdown();

@@ -71,11 +71,25 @@ void FakeFileSystem::AddFolder(const std::string& path) {
 void FakeFileSystem::Put(const std::string& path, const std::string& contents) {
   std::string p = Normal(path);
   AddFolder(Parent(p));
+  const bool made = !nodes_.count(p);
   Node& node = nodes_[p];
   node.folder = false;
   node.data = contents;
   node.modified = Clock();
   node.inode = NewInode();  // a file put in place of another is a new file
+  if (made) node.mode = 0666 & ~umaskBits;
+}
+
+unsigned FakeFileSystem::Mode(const std::string& path) const {
+  const Node* n = Find(path);
+  if (!n) throw std::out_of_range("no such file: " + path);
+  return n->mode;
+}
+
+void FakeFileSystem::SetMode(const std::string& path, unsigned mode) {
+  auto it = nodes_.find(Normal(path));
+  if (it == nodes_.end()) throw std::out_of_range("no such file: " + path);
+  it->second.mode = mode;
 }
 
 bool FakeFileSystem::IsFile(const std::string& path) const {
@@ -231,6 +245,7 @@ int FakeFileSystem::Replace(const std::string& path, std::string_view contents, 
   std::snprintf(suffix, sizeof suffix, "%06u", ++tempSerial_ % 1000000);
   const std::string temp = p + ".tmp." + suffix;
   nodes_[temp] = Node{false, std::string(contents), Clock()};
+  nodes_[temp].mode = old ? old->mode : 0666 & ~umaskBits;  // as the real one does
   Step("write " + temp);
   auto dropTemp = [&](int err) {
     nodes_.erase(temp);
@@ -246,6 +261,24 @@ int FakeFileSystem::Replace(const std::string& path, std::string_view contents, 
   nodes_.erase(temp);
   nodes_[p] = std::move(node);
   Step("rename " + temp + " -> " + p);
+  return 0;
+}
+
+int FakeFileSystem::CopyMode(const std::string& like, const std::string& path) {
+  if (dead_) return EIO;
+  auto to = nodes_.find(Normal(path));
+  if (to == nodes_.end()) return ENOENT;
+  const Node* from = Find(like);
+  if (from && !from->folder) to->second.mode = from->mode;
+  return 0;
+}
+
+int FakeFileSystem::SyncFolder(const std::string& path) {
+  if (int err = Check(Op::SyncFolder, path)) return err;
+  const Node* n = Find(path);
+  if (!n) return ENOENT;
+  if (!n->folder) return ENOTDIR;
+  folderSyncs.emplace_back(steps, Normal(path));
   return 0;
 }
 

@@ -44,7 +44,7 @@ struct LockDeadlock : std::logic_error {
 
 class FakeFileSystem : public FileSystem {
  public:
-  enum class Op { Write, Fsync, Rename, Unlink, Lock, Mkdir, Append, Read, List };
+  enum class Op { Write, Fsync, Rename, Unlink, Lock, Mkdir, Append, Read, List, SyncFolder };
 
   // Installs itself with SetFiles; the destructor puts the real one back.
   FakeFileSystem();
@@ -67,6 +67,11 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> FilePaths(const std::string& under = "/") const;
   // Files named like an atomic write's temporary file ("<name>.tmp.XXXXXX").
   std::vector<std::string> TempFiles() const;
+  // A file's permission bits, as a new file gets them (0666 less umask), a
+  // replaced one keeps them and CopyMode copies them.
+  unsigned Mode(const std::string& path) const;
+  void SetMode(const std::string& path, unsigned mode);
+  unsigned umaskBits = 022;
   // Sets a file's modification time (its inode stays).
   void Touch(const std::string& path, TDateTime when);
   // Something other than a plain file, as anyone who may write to the
@@ -100,6 +105,8 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> stepLog;  // "write <path>", "rename <from> -> <to>", ...
   std::map<Op, int> calls;           // calls of each kind so far
   std::vector<std::string> readLog;  // the path of every read, failed or not
+  // Every folder flushed (SyncFolder), with the mutating steps made before.
+  std::vector<std::pair<int64_t, std::string>> folderSyncs;
   std::string workingDirectory = "/";
 
   // ---- what Inspect shows beyond the map (the sysop's check) ----
@@ -120,6 +127,8 @@ class FakeFileSystem : public FileSystem {
   int WriteFileAtomic(const std::string& path, std::string_view contents) override;
   // The same steps less the fsync.
   int WriteFileAtomicUnsynced(const std::string& path, std::string_view contents) override;
+  int CopyMode(const std::string& like, const std::string& path) override;
+  int SyncFolder(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int Stat(const std::string& path, FileInfo& info) override;
@@ -143,7 +152,8 @@ class FakeFileSystem : public FileSystem {
     std::string data;
     TDateTime modified = 0;
     bool link = false, fifo = false;  // planted
-    uint64_t inode = NewInode();      // a new one for every file made or put
+    unsigned mode = 0644;
+    uint64_t inode = NewInode();  // a new one for every file made or put
   };
   struct Fault {
     Op op;

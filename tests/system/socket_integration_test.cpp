@@ -427,6 +427,24 @@ TEST(SocketIntegration, AStandardIoSessionEndsByItsTimeLimit) {
   EXPECT_TRUE(door.ReadUntil("Your Time Has Expired.")) << door.Screen();
 }
 
+TEST(SocketIntegration, ACallerWithoutANameFindsMultiplayerClosed) {
+  // Switches only: the door cannot tell one caller from the next.
+  Door door({"-N1", "-S{fd}"});
+  ToMainMenu(door);
+  door.Type("m");
+  ASSERT_TRUE(door.ReadUntil("Multiplayer is closed: the BBS did not tell this door who you are."))
+      << door.Screen();
+  ASSERT_TRUE(door.ReadUntil("start the door with a drop file")) << door.Screen();
+  ASSERT_TRUE(door.ReadUntil("Press any key...")) << door.Screen();
+  door.Type(" ");
+  ASSERT_TRUE(door.ReadUntil("Select option: ")) << door.Screen();
+  EXPECT_EQ(door.Screen().find("C,J,P,V,R,W,Q -=> "), std::string::npos);
+  std::ifstream in(door.Dir() / "qgs.log");
+  std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(log.find("node 1 \"\": Started without a caller's name"), std::string::npos) << log;
+  HangUpAndExpectCleanEnd(door);
+}
+
 TEST(SocketIntegration, StandardIoSessionEndsWhenItsInputCloses) {
   // A handle that is not a number: the session runs on standard I/O, which
   // here is the caller's end of the pair. Its wait for a key has no time

@@ -46,6 +46,14 @@ TEST_F(ScoresTest, FirstGameEverCreatesBothFiles) {
   EXPECT_FALSE(FileExists(Path("qgs-last.asc")));
 }
 
+TEST_F(ScoresTest, ACallerTheBbsDidNotNameGetsNoRow) {
+  // Two such callers would otherwise share one blank row; King Computer's
+  // total still counts their games.
+  Play("", 120, 30, false);
+  Play("", 90, 40, true);
+  EXPECT_EQ(Get("qgs-user.dat"), "9-12-26 12:00:00\n70\n");
+}
+
 TEST_F(ScoresTest, RanksWithTheExchangeSortAndWritesEveryColumn) {
   // Cid and Bob tie; the exchange sort leaves Cid first, as a stable sort
   // would not. "dee" is not "Dee". The long alias widens its row.
