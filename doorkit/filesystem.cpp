@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -109,11 +110,18 @@ int ReadBounded(int fd, uint64_t size, std::string& contents) {
   return 0;
 }
 
-// The lock file, opened as a plain file: a link planted in its place could
-// otherwise make the door create or lock a file anywhere.
-int OpenLockFile(const std::string& path, int& fd) {
+// The lock file, opened as a plain file (a link planted in its place could
+// otherwise make the door create or lock a file anywhere): for writing
+// where this user may, else for reading (writable false), as a node of
+// another user finds the lock files the first node made 0644.
+int OpenLockFile(const std::string& path, int& fd, bool& writable) {
   struct stat st {};
-  return OpenPlainFile(path, O_RDWR | O_CREAT, fd, st);
+  int err = OpenPlainFile(path, O_RDWR | O_CREAT, fd, st);
+  writable = err == 0;
+  if (err != EACCES && err != EPERM && err != EROFS) return err;
+  const int readOnly = OpenPlainFile(path, O_RDONLY, fd, st);
+  // No lock file, and none may be made: the first reason says why.
+  return readOnly == ENOENT ? err : readOnly;
 }
 
 TDateTime LocalDateTime(const timespec& ts) {
@@ -251,19 +259,29 @@ class PosixFileSystem final : public FileSystem {
 
   int Lock(const std::string& lockPath, int& handle) override {
     handle = -1;
-    // An exclusive byte-range lock needs a descriptor open for writing: on
-    // NFS every lock is one, so the lock file is opened read-write always.
     int fd;
-    if (int err = OpenLockFile(lockPath, fd)) return err;
+    bool writable;
+    if (int err = OpenLockFile(lockPath, fd, writable)) return err;
     // An open-file-description lock: owned by this descriptor, not by the
     // process, so it excludes other opens in the same process as flock did,
-    // and it is a POSIX lock, which NFS carries to the server.
+    // and it is a POSIX lock, which NFS carries to the server. As an
+    // exclusive byte-range lock it needs a descriptor open for writing.
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 0;  // the whole file, however long
-    if (Retry([&] { return fcntl(fd, F_OFD_SETLKW, &fl); }) != 0) {
+    if (writable && Retry([&] { return fcntl(fd, F_OFD_SETLKW, &fl); }) != 0) {
+      int err = LastErrno();
+      close(fd);
+      return err;
+    }
+    // And a flock, which a local disk grants on a read-only descriptor too:
+    // the one lock that nodes allowed to write the lock file share with
+    // nodes of another user that may only read it. NFS grants it only on a
+    // writable descriptor (EBADF otherwise), where it is the same owner's
+    // as the lock above, and so no second lock to wait for.
+    if (Retry([&] { return flock(fd, LOCK_EX); }) != 0) {
       int err = LastErrno();
       close(fd);
       return err;
@@ -301,15 +319,17 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int TryLock(const std::string& lockPath) override {
-    const int fd = Retry([&] {
-      return open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    });
-    if (fd < 0) return LastErrno();
+    int fd;
+    bool writable;
+    if (int err = OpenLockFile(lockPath, fd, writable)) return err;
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    int err = Retry([&] { return fcntl(fd, F_OFD_SETLK, &fl); }) == 0 ? 0 : LastErrno();
-    if (err == EAGAIN || err == EACCES) err = 0;  // held elsewhere: locks work here
+    int err = 0;
+    if (writable && Retry([&] { return fcntl(fd, F_OFD_SETLK, &fl); }) != 0) err = LastErrno();
+    if (err == 0 && Retry([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) err = LastErrno();
+    // Held elsewhere: locks work here.
+    if (err == EAGAIN || err == EWOULDBLOCK || (writable && err == EACCES)) err = 0;
     close(fd);
     return err;
   }
@@ -355,6 +375,19 @@ int FileSystem::TryLock(const std::string& lockPath) {
 
 FileSystem& Files() { return g_files ? *g_files : Real(); }
 void SetFiles(FileSystem* f) { g_files = f; }
+
+bool LockImpossible(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOLCK:
+    case EBADF:
+    case ENOSYS:
+    case EOPNOTSUPP: return true;
+    default: return false;
+  }
+}
 
 std::string FileErrorText(int err) {
   char buf[256];

@@ -117,6 +117,10 @@ class FileSystem {
   // has it. The lock holds the same on a local disk and on NFS; two locks
   // of one process on the same file exclude each other too, so a process
   // that locks a file twice at once waits for ever. handle is for Unlock.
+  // A lock file this user may not write (another user's) is locked through
+  // a read-only descriptor where the file system allows that (a local disk
+  // does; NFS does not: EBADF). LockImpossible tells the errors that say no
+  // lock can be had at all.
   virtual int Lock(const std::string& lockPath, int& handle) = 0;
   virtual void Unlock(int handle) = 0;
 
@@ -130,7 +134,7 @@ class FileSystem {
   virtual int Inspect(const std::string& path, FileCheckInfo& info);
   // Takes and lets go the lock of lockPath (created when missing) without
   // waiting: 0 when this file system grants it or another holder has it
-  // now, else why it refuses (ENOLCK, say).
+  // now, else why it refuses (ENOLCK, say). Opened as Lock opens it.
   virtual int TryLock(const std::string& lockPath);
 };
 
@@ -138,6 +142,12 @@ class FileSystem {
 FileSystem& Files();
 // Installs f (not owned); nullptr goes back to the real file system.
 void SetFiles(FileSystem* f);
+
+// True when err, from Lock, says that no lock can be had on that file
+// however long one waits: the lock file can be opened neither for writing
+// nor for a lock (EACCES, EPERM, EROFS), the file system keeps no locks
+// (ENOLCK, ENOSYS, EOPNOTSUPP), or grants none to a reader (EBADF, NFS).
+bool LockImpossible(int err);
 
 // The system's message for an errno value ("No space left on device").
 std::string FileErrorText(int err);

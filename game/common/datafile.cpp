@@ -25,6 +25,8 @@ std::string LastFileError() { return t_lastFileError; }
 
 namespace {
 
+const char* const kUnlockedKey = "this folder cannot be locked";
+
 // What the file layer says of a link, FIFO, device or folder where a plain
 // file should be (see doorkit/filesystem.h).
 bool NotPlain(int err) { return err == ELOOP || err == EINVAL || err == EISDIR; }
@@ -48,10 +50,33 @@ DataFileLock::DataFileLock(const std::string& path) {
     // working locks, and the change the caller wanted was not made.
     if (NotPlain(error_)) {
       LogIfNotPlain(error_, path + ".lock");
+    } else if (LockImpossible(error_)) {
+      // The change goes ahead unlocked, as it did before there were locks:
+      // the alternative, losing every result, is worse than the last
+      // writer winning now and then. Every lock of the folder would say the
+      // same, so once is enough.
+      unlocked_ = true;
+      SysopLogOnce(kUnlockedKey,
+                   "This game folder cannot be locked; changes are made without locks, and "
+                   "the last writer wins (" +
+                       path + ".lock)",
+                   LastFileError());
     } else {
       SysopLog("Could not lock " + path + ".lock", LastFileError());
     }
   }
+}
+
+LockState ProbeLock(const std::string& path, std::string& why) {
+  int handle = -1;
+  const int err = Files().Lock(path + ".lock", handle);
+  if (err == 0) {
+    Files().Unlock(handle);
+    why.clear();
+    return LockState::Lockable;
+  }
+  why = FileErrorText(err);
+  return NotPlain(err) || !LockImpossible(err) ? LockState::Failed : LockState::Unlockable;
 }
 
 DataFileLock::~DataFileLock() {

@@ -26,10 +26,14 @@
 // Holds the advisory lock of one shared data file while it lives. The lock
 // is an exclusive whole-file lock on a companion file, path + ".lock",
 // created when missing and left in place; it holds across machines on NFS.
-// Construction blocks until the lock is free. A lock that cannot be taken
-// (a read-only folder, a file system without locks) is not held: the caller
-// must then make no change, and LastFileError() (or Error()) says why; the
-// refusal is in the sysop's log.
+// Construction blocks until the lock is free. Where no lock can be had at
+// all (lock files of another user on NFS, a file system without locks:
+// LockImpossible), the change is made without one, as it was before there
+// were locks, the last writer winning: Held() is true, Unlocked() says so,
+// and the sysop's log says it once a session. Any other lock that cannot
+// be taken (a lock file that is a link, an I/O error) is not held: the
+// caller must then make no change, and LastFileError() (or Error()) says
+// why; the refusal is in the sysop's log.
 // A process must not lock the same file twice at once: the second lock
 // would wait for the first forever.
 class DataFileLock {
@@ -39,14 +43,29 @@ class DataFileLock {
   DataFileLock(const DataFileLock&) = delete;
   DataFileLock& operator=(const DataFileLock&) = delete;
 
-  bool Held() const { return handle_ >= 0; }
+  // The change may be made: the lock is held, or no lock can be had here.
+  bool Held() const { return handle_ >= 0 || unlocked_; }
+  // No lock can be had on this folder's files: the change is unlocked.
+  bool Unlocked() const { return unlocked_; }
   // The errno value of the failed lock; 0 when held.
   int Error() const { return error_; }
 
  private:
   int handle_ = -1;
   int error_ = 0;
+  bool unlocked_ = false;
 };
+
+// Whether the files of the game folder can be locked, asked as a change
+// takes its lock: the lock of path (a data file) is taken and let go at
+// once, waiting while a node holds it. For the sysop's check and for tests.
+// why is the system's message when the lock was not had.
+enum class LockState {
+  Lockable,    // taken
+  Unlockable,  // none can be had here: changes are made unlocked
+  Failed,      // refused (a planted link, an I/O error): changes are refused
+};
+LockState ProbeLock(const std::string& path, std::string& why);
 
 // The system's message of the last file call of this thread that failed
 // ("No space left on device"), for a caller to show or log.

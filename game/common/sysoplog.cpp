@@ -1,5 +1,7 @@
 #include "game/common/sysoplog.h"
 
+#include <syslog.h>
+
 #include <set>
 
 #include "doorkit/door.h"
@@ -47,6 +49,17 @@ void SysopLog(const std::string& what, const std::string& systemMessage) {
   // One write per line: O_APPEND places it whole at the end, whoever else
   // is appending at the same moment. The log's own failure is not logged.
   Files().Append(log, line);
+}
+
+void ReportUnwritableGameDir() {
+  FileCheckInfo info;
+  if (Files().Inspect(GetGameDir(), info) != 0 || info.Writable) return;
+  const std::string what =
+      "Cannot write the game folder " + GetGameDir() + ": no result, score or game can be kept";
+  const std::string line = SysopLogLine(what, "") + "\n";
+  if (Files().Append(GetGameDir() + "qgs.log", line) != 0) {
+    syslog(LOG_WARNING, "qgs: %s", SysopLogLine(what, "").c_str());
+  }
 }
 
 void SysopLogOnce(const std::string& key, const std::string& what,

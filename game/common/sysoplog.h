@@ -31,5 +31,10 @@ void SysopLogReset();
 
 inline constexpr uint64_t kSysopLogBytes = uint64_t{1} << 20;
 
+// At start-up: a game folder this user cannot write keeps no result, score
+// or game, so the sysop hears of it once a session, in qgs.log, or through
+// the system log (syslog) when qgs.log cannot be written either.
+void ReportUnwritableGameDir();
+
 // The line SysopLog writes, without its line end.
 std::string SysopLogLine(const std::string& what, const std::string& systemMessage);

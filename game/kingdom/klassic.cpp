@@ -26,7 +26,8 @@ void Increment(int32_t& counter) {
 
 // What a finished game left on file, written the moment it was decided.
 struct TKept {
-  bool Written = false;  // the records file took this game
+  bool Written = false;     // the records file took this game
+  bool ResultKept = false;  // the caller's scores are on file
   bool Shortest = false;
   bool Longest = false;
   TGameData Records;  // as written, or as on file
@@ -55,7 +56,7 @@ TKept KeepResult(TPlayer* AWinner, int32_t AMonths, bool ASurrendered) {
     };
   }
   kept.Written = KeepKlassicResult(callerWon ? Player->Score : 0, callerWon ? 0 : Computer->Score,
-                                   callerWon, rules, kept.Records);
+                                   callerWon, rules, kept.Records, &kept.ResultKept);
   return kept;
 }
 
@@ -128,6 +129,16 @@ void AnnounceVictory(TOutcome& game) {
   ShowScoreLine();
   DoorWriteLn();
   PressAnyKeyPause();
+  DoorWriteLn();
+}
+
+// As the Multiplayer screens say a turn that was not saved: the caller
+// would otherwise look for a game on the scoreboard that is not there. The
+// sysop's log has the reason.
+void ShowResultNotKept() {
+  DoorTextAttr(12);
+  DoorWriteLn(
+      "Error: Could not save the result of this game, the score files could not be written!");
   DoorWriteLn();
 }
 
@@ -206,6 +217,7 @@ void PlayGame() {
   } else {
     AnnounceVictory(game);
   }
+  if (!game.Kept.ResultKept) ShowResultNotKept();
   ShowMonthlyScores(game);
   ShowRecords(game, KeptRecords(game));
   ShowSessionTally();

@@ -232,7 +232,11 @@ void UpdateUserFile(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon) 
 }
 
 bool KeepKlassicResult(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon,
-                       const std::function<void(TGameData&)>& change, TGameData& records) {
+                       const std::function<void(TGameData&)>& change, TGameData& records,
+                       bool* resultKept) {
+  bool kept = false;
+  if (!resultKept) resultKept = &kept;
+  *resultKept = false;
   TFileChange both;
   TScoresLock scoresLock;
   if (scoresLock.Held() && !PutScores(both, PlayerScore, ComputerScore, PlayerWon)) {
@@ -241,7 +245,7 @@ bool KeepKlassicResult(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWo
   }
   if (!change) {
     ReadGameData(records);
-    if (!both.Empty()) both.Commit();
+    *resultKept = !both.Empty() && both.Commit();
     return false;
   }
   TGameDataLock recordsLock;
@@ -255,7 +259,9 @@ bool KeepKlassicResult(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWo
   } else {
     ReadGameData(records);
   }
-  if (both.Empty() || !both.Commit() || !putRecords) return false;
+  const bool committed = !both.Empty() && both.Commit();
+  *resultKept = committed && scoresLock.Held();
+  if (!committed || !putRecords) return false;
   records = changed;
   return true;
 }

@@ -51,8 +51,10 @@ bool PutScores(TFileChange& AChange, int32_t PlayerScore, int32_t ComputerScore,
 // part without change (a surrender); the other part is still made. A file
 // that is there but cannot be read keeps the whole result out (false). records is what was read
 // from "qgs.dat" and, when true is returned, what was written there. Never waits for a key.
+// resultKept, when given, says whether the caller's scores are on file.
 bool KeepKlassicResult(int32_t PlayerScore, int32_t ComputerScore, bool PlayerWon,
-                       const std::function<void(TGameData&)>& change, TGameData& records);
+                       const std::function<void(TGameData&)>& change, TGameData& records,
+                       bool* resultKept = nullptr);
 
 // Types this month's (true) or last month's (false) scoreboard in colour 2,
 // or says that it is missing or unreadable.

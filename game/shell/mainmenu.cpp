@@ -187,6 +187,7 @@ int QgsMain(int argc, char** argv) {
         "");
   }
   InitializeGameDirs();
+  ReportUnwritableGameDir();
   TidyGameDir();
   Config = ReadConfig();
   ShowIntro();

@@ -254,9 +254,21 @@ void CheckLockFiles(Findings& f, const std::string& dir) {
     if (info.Kind != FileKind::File) {
       f.Problem(name, NotAPlainFile(info, "a lock file"));
     } else if (!info.Writable) {
-      f.Problem(name,
-                "this user cannot open it for writing, so cannot take its lock (its mode "
-                "or owner: every node's user must be able to write the lock files)");
+      // Locked through a read-only descriptor where the file system allows
+      // that, as the door does; else the door changes the files unlocked.
+      const int err = Files().TryLock(dir + name);
+      if (err == 0) {
+        ++fine;
+        f.Note(name,
+               "this user cannot open it for writing; its lock is taken read-only, which "
+               "this file system allows (best, every node's user can write the lock files)");
+      } else {
+        f.Problem(name,
+                  "this user cannot open it for writing, and this file system grants no "
+                  "lock to a reader (" +
+                      FileErrorText(err) +
+                      "): the door changes the files unlocked, the last writer wins");
+      }
     } else {
       ++fine;
       if (writableLock.empty()) writableLock = dir + name;
@@ -279,7 +291,8 @@ void CheckLockFiles(Findings& f, const std::string& dir) {
            "could not be tried, with no lock file this user can open: " + FileErrorText(err));
   } else {
     f.Problem("locks", "this file system refuses them: " + FileErrorText(err) +
-                           " (an NFS mount without its lock service, or SMB without POSIX locks)");
+                           " (an NFS mount without its lock service, or SMB without POSIX "
+                           "locks): the door changes the files unlocked, the last writer wins");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "support/fake_files.h"
 #include "support/fake_platform.h"
@@ -188,22 +189,22 @@ TEST_F(DataFileTest, LockIsHeldExactlyWhileTheObjectLives) {
   EXPECT_TRUE(LockIsFree(path));
 }
 
-// Whether a user other than the lock file's owner, who may read it but not
-// write it, gets the lock. Run as root, the try is made by "nobody" in a
-// child process, since root may write any file.
-bool LockedByAnotherUser(const std::string& dir, const std::string& path) {
-  const std::string lockFile = path + ".lock";
+// Runs check as a user other than the lock file's owner, one who may read
+// it but not write it, as nodes of a second user meet the lock files the
+// first made 0644: when the tests run as root (who may write any file) in a
+// child made "nobody", else here with the lock file made read-only.
+bool AsAnotherUser(const std::string& dir, const std::string& lockFile,
+                   const std::function<bool()>& check) {
   int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0444);
   if (fd < 0 || fchmod(fd, 0444) != 0) return false;
   close(fd);
-  if (geteuid() != 0) return DataFileLock(path).Held();
+  if (geteuid() != 0) return check();
   if (chmod(dir.c_str(), 0755) != 0) return false;
   pid_t child = fork();
   if (child == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     if (open(lockFile.c_str(), O_RDWR | O_CLOEXEC) >= 0) _exit(3);  // still allowed to write
-    DataFileLock lock(path);
-    _exit(lock.Held() ? 0 : lock.Error() == EACCES ? 1 : 4);
+    _exit(check() ? 0 : 1);
   }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return false;
@@ -211,11 +212,30 @@ bool LockedByAnotherUser(const std::string& dir, const std::string& path) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// An exclusive lock that holds on NFS needs the lock file open for writing;
-// one that cannot be written is refused, never taken in a weaker form that
-// other nodes' locks would not see.
-TEST_F(DataFileTest, ALockFileThatCannotBeWrittenIsRefused) {
-  EXPECT_FALSE(LockedByAnotherUser(fake.gameDir, Path("shared.dat")));
+// True when a lock of the lock file, as a reader may take one, must wait.
+bool LockedForAReader(const std::string& lockFile) {
+  const int fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool busy = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (fd >= 0) close(fd);
+  return busy;
+}
+
+// On a local disk a lock file that cannot be written is locked through a
+// read-only descriptor, and that lock and the writers' exclude each other.
+TEST_F(DataFileTest, ALockFileThatCannotBeWrittenIsLockedReadOnlyAndExcludesTheWriters) {
+  const std::string path = Path("shared.dat"), lockFile = path + ".lock";
+  EXPECT_TRUE(AsAnotherUser(fake.gameDir, lockFile, [&] {
+    DataFileLock lock(path);
+    return lock.Held() && !lock.Unlocked() && LockedForAReader(lockFile);
+  }));
+  DataFileLock owners(path);
+  ASSERT_TRUE(owners.Held());
+  EXPECT_FALSE(owners.Unlocked());
+  EXPECT_TRUE(AsAnotherUser(fake.gameDir, lockFile, [&] { return LockedForAReader(lockFile); }));
+  std::string why;
+  EXPECT_TRUE(AsAnotherUser(fake.gameDir, Path("probe.dat.lock"), [&] {
+    return ProbeLock(Path("probe.dat"), why) == LockState::Lockable;
+  }));
 }
 
 TEST_F(DataFileTest, ALockInAMissingFolderIsRefusedWithTheReason) {

@@ -250,6 +250,26 @@ TEST_F(KlassicTest, RecordsThatCannotBeWrittenAreNeitherAnnouncedNorShown) {
   EXPECT_TRUE(std::filesystem::is_directory(fake.gameDir + "qgs.dat"));
 }
 
+// As the Multiplayer screens say a turn was not saved.
+TEST_F(KlassicTest, AResultThatCannotBeKeptIsSaidBeforeTheScoreboard) {
+  const std::string error = A(12) +
+                            "Error: Could not save the result of this game, the score files could "
+                            "not be written!\r\n\r\n";
+  // A folder in the scores file's place: it cannot be read, so it is left
+  // alone, and the game is not counted.
+  ASSERT_TRUE(std::filesystem::create_directory(fake.gameDir + "qgs-user.dat"));
+  StartWith(kWeakGuard, kStrongGuard, 0);
+  AssassinPasses(8);
+  std::string out = Game("Axxx");
+  EXPECT_TRUE(Shows(out, error + A(2))) << out;
+
+  std::filesystem::remove(fake.gameDir + "qgs-user.dat");
+  StartWith(kWeakGuard, kStrongGuard, 0);
+  AssassinPasses(8);
+  out = Game("Axxx");
+  EXPECT_FALSE(Shows(out, "Error:")) << out;
+}
+
 TEST_F(KlassicTest, PlayAgainWaitsForYesOrNo) {
   fake.Keys("x\rqn");
   EXPECT_FALSE(PlayAgain());

@@ -206,8 +206,8 @@ TEST_F(OnlineTest, AFailedChangeOfTheListIsShownOnceAndLogged) {
        "Could not write " + fake.gameDir + "qgs-online.dat: No space left on device"},
       {Op::Rename, EIO, "written (Input/output error)",
        "Could not write " + fake.gameDir + "qgs-online.dat: Input/output error"},
-      {Op::Lock, ENOLCK, "locked (No locks available)",
-       "Could not lock " + fake.gameDir + "qgs-online.dat.lock: No locks available"},
+      {Op::Lock, EIO, "locked (Input/output error)",
+       "Could not lock " + fake.gameDir + "qgs-online.dat.lock: Input/output error"},
   };
   const std::string press = A(10) + "Press any key...";
   for (const Case& c : cases) {

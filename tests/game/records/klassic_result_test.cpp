@@ -81,7 +81,7 @@ TEST_F(KlassicResultTest, AFailedWriteOfEitherFileLeavesBothAsTheyWere) {
 TEST_F(KlassicResultTest, ARefusedLockOrASurrenderLeavesOnlyItsOwnPartOut) {
   {
     SCOPED_TRACE("records' lock refused");  // the second lock taken
-    files.Fail(FakeFileSystem::Op::Lock, ENOLCK, 2);
+    files.Fail(FakeFileSystem::Op::Lock, EIO, 2);
     TGameData records;
     EXPECT_FALSE(Keep(false, records));
     EXPECT_EQ(records.LastMonths, 12);
@@ -90,7 +90,7 @@ TEST_F(KlassicResultTest, ARefusedLockOrASurrenderLeavesOnlyItsOwnPartOut) {
   }
   {
     SCOPED_TRACE("scores' lock refused");
-    files.Fail(FakeFileSystem::Op::Lock, ENOLCK, 1);
+    files.Fail(FakeFileSystem::Op::Lock, EIO, 1);
     TGameData records;
     EXPECT_TRUE(Keep(false, records));
     EXPECT_EQ(records.LastWinner, "Queen Ann");

@@ -117,7 +117,7 @@ TEST_F(LeftoversTest, WithoutTheLockOrWhenTheRemovalFailsTheFilesStayAndTheLogSa
     Op op;
     int err;
     const char* message;
-  } const faults[] = {{Op::Lock, ENOLCK, "No locks available"},
+  } const faults[] = {{Op::Lock, EIO, "Input/output error"},
                       {Op::Unlink, EACCES, "Permission denied"}};
   for (const Place& place : Places()) {
     for (const Fault& fault : faults) {
@@ -287,7 +287,7 @@ TEST_F(LeftoversTest, AChangeRefusedBesideAnUnfinishedLeftoverLeavesTheLeftovers
   files.Put(Path("qgs-commit.dat"),
             "# QGS change\nput\nqgs-pvp-alltime.dat.tmp.commit\nqgs-pvp-alltime.dat\nend\n");
 
-  files.FailAlwaysOn(Op::Lock, Path("qgs-commit.dat.lock"), ENOLCK);
+  files.FailAlwaysOn(Op::Lock, Path("qgs-commit.dat.lock"), EIO);
   TFileChange change;
   change.Put(Path("qgs-pvp-alltime.dat"), "this node's table\n");
   EXPECT_FALSE(change.Commit());
@@ -341,7 +341,7 @@ TEST_F(LeftoversTest, WithoutTheRecordsLockNoChangeIsMadeAndNoLeftoverIsTouched)
   const std::string record =
       "# QGS change\nput\nqgs-pvp-alltime.dat.tmp.commit\nqgs-pvp-alltime.dat\nend\n";
 
-  files.Fail(Op::Lock, ENOLCK);
+  files.Fail(Op::Lock, EIO);
   TFileChange change;
   change.Put(Path("qgs.dat"), "new records\n");
   EXPECT_FALSE(change.Commit());
@@ -350,7 +350,7 @@ TEST_F(LeftoversTest, WithoutTheRecordsLockNoChangeIsMadeAndNoLeftoverIsTouched)
   EXPECT_NE(Log().find("qgs-commit.dat.lock"), std::string::npos) << Log();
 
   files.Put(Path("qgs-commit.dat"), record);
-  files.Fail(Op::Lock, ENOLCK);
+  files.Fail(Op::Lock, EIO);
   FinishLeftoverChange();
   EXPECT_EQ(Text("qgs-commit.dat"), record);
   EXPECT_EQ(Text("qgs-pvp-alltime.dat"), "all-time before\n");

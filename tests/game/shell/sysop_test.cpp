@@ -197,9 +197,9 @@ TEST_F(SysopTest, RemoveAGameUnderTheStoreLockThroughTheChangeRecordCreditingNob
             "Several files hold game #4; nothing removed:\n"
             "  games/active/game_20261208130000001.dat\n"
             "  games/completed/game_20261101130000001.dat\n");
-  files.FailAlways(Op::Lock, ENOLCK);
+  files.FailAlways(Op::Lock, EIO);
   EXPECT_EQ(Run({"--remove-game", "4"}), seProblem);
-  EXPECT_TRUE(Has(out, "Could not lock the games store: No locks available; nothing removed"));
+  EXPECT_TRUE(Has(out, "Could not lock the games store: Input/output error; nothing removed"));
   files.ClearFaults();
   // A change record that cannot be written: nothing is removed.
   PutGame("active", "20261208140000001", 5, gsInProgress, 2, 0.5);
@@ -330,7 +330,8 @@ const Damage kDamages[] = {
        t.files.Put(t.Path("qgs.dat.lock"), "");
        t.files.MarkNotWritable(t.Path("qgs.dat.lock"));
      },
-     "PROBLEM qgs.dat.lock: this user cannot open it for writing"},
+     "note    qgs.dat.lock: this user cannot open it for writing; its lock is taken read-only",
+     seOk},
     {"lock_file_a_link",
      [](SysopTest& t) { t.files.MarkOther(t.Path("games/store.lock"), "a device"); },
      "PROBLEM games/store.lock: a device where a lock file goes"},

@@ -66,6 +66,34 @@ TEST_F(UntrustedFolderTest, AFileLargerThanTheBoundIsDamagedNeitherSentNorRewrit
       << Log();
 }
 
+TEST_F(UntrustedFolderTest, AGameFolderThisUserCannotWriteIsReportedAtStartUp) {
+  ReportUnwritableGameDir();
+  EXPECT_EQ(Log(), "");
+  files.MarkNotWritable(fake.gameDir);
+  ReportUnwritableGameDir();
+  EXPECT_EQ(Log(), SysopLogLine("Cannot write the game folder " + fake.gameDir +
+                                    ": no result, score or game can be kept",
+                                "") +
+                       "\n");
+}
+
+TEST_F(UntrustedFolderTest, ConfigurationValuesOutOfRangeGiveWayToTheirDefaultsAndAreLogged) {
+  files.Put(Path("qgs.cfg"), "Sam\nThe Keep\n-3\n0\n");
+  Config = ReadConfig();
+  EXPECT_EQ(Config.MaxGames, 10);
+  EXPECT_EQ(Config.DaysUntilExpire, 7);
+  EXPECT_EQ(LogLines("qgs.cfg: the games limit -3 is out of range; using 10\n"), 1u) << Log();
+  EXPECT_EQ(LogLines("qgs.cfg: the days until a game expires 0 is out of range; using 7\n"), 1u)
+      << Log();
+
+  files.Remove(Path("qgs.log"));
+  files.Put(Path("qgs.cfg"), "Sam\nThe Keep\n0\n1\n");  // no games, a day: the sysop's choice
+  Config = ReadConfig();
+  EXPECT_EQ(Config.MaxGames, 0);
+  EXPECT_EQ(Config.DaysUntilExpire, 1);
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(UntrustedFolderTest, ALinkOrFifoWhereAFileShouldBeIsLeftAloneAndLoggedOnce) {
   using Planted = FakeFileSystem::Planted;
   const std::pair<const char*, std::function<void()>> uses[] = {
