@@ -102,6 +102,24 @@ bool AwaitCallerReading() {
   return true;
 }
 
+// The longest a lock another node holds is waited for: a node stopped while
+// holding one (a debugger, a stalled network share) must not keep this
+// caller, whose change then fails as for a refused lock.
+constexpr int kLockWaitSeconds = 30;
+// How often a lock another node holds is tried again.
+constexpr int kLockRetryMs = 200;
+
+// The file layer's LockWait (filesystem.h) for the whole session: between
+// attempts the caller's hang-up and time limit are noticed as in a key
+// wait. Once the session is ending (its exit procedures may still change
+// the online list), one attempt is all there is.
+bool AwaitLockOfAnotherNode(const std::string&, TDateTime since) {
+  if (Ending || SecondsBetween(Now(), since) >= kLockWaitSeconds) return false;
+  Delay(kLockRetryMs);  // ends the session at once when the caller hangs up
+  DoorDoEvents();
+  return true;
+}
+
 // Run by the process's end in socket mode: the caller's cursor ends in the
 // bottom-left corner in grey, and the handle is closed.
 void NewExitProc() {
@@ -288,6 +306,7 @@ void DoorStartup(int argc, char** argv) {
       DoorDropInfo.Alias.empty() ? DoorDropInfo.RealName : DoorDropInfo.Alias;
 
   AddExitProc(EndSessionProc);
+  SetLockWait(AwaitLockOfAnotherNode);
   if (Stdio && !cl.local && DoorDropInfo.ComType != 0) {
     // A caller wired to standard input and output: the BBS may miss his
     // hang-up, so the idle limit and his time are watched here too. The end
@@ -339,6 +358,7 @@ void DoorReset() {
   DoorLiteBarOptions.clear();
   Ending = false;
   EndingDeadline = 0;
+  SetLockWait(nullptr);
   InOutputWait = false;
   DoorHooksReset();
   DoorOutputReset();

@@ -150,6 +150,40 @@ FileInfo InfoOf(const struct stat& st) {
   return info;
 }
 
+LockWait g_lockWait = nullptr;
+
+// Takes the exclusive whole-file locks on fd (the byte-range lock when fd
+// is writable, then the flock; see Lock): at once when they are free;
+// otherwise with the installed LockWait between attempts, or, without one,
+// waiting in the kernel for as long as it takes. 0 or the errno of the
+// failure (ETIMEDOUT when the wait gave up).
+int TakeWholeFileLock(int fd, const std::string& lockPath, bool writable) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;  // the whole file, however long
+  const bool waitInKernel = !g_lockWait;
+  // 0 when both are held, -1 when another holder has one, else the errno.
+  auto attempt = [&]() -> int {
+    if (writable &&
+        Retry([&] { return fcntl(fd, waitInKernel ? F_OFD_SETLKW : F_OFD_SETLK, &fl); }) != 0) {
+      return errno == EAGAIN || errno == EACCES ? -1 : LastErrno();
+    }
+    if (Retry([&] { return flock(fd, LOCK_EX | (waitInKernel ? 0 : LOCK_NB)); }) != 0) {
+      return errno == EWOULDBLOCK ? -1 : LastErrno();
+    }
+    return 0;
+  };
+  const TDateTime since = Env().Now();
+  for (;;) {
+    const int result = attempt();
+    if (result >= 0) return result;
+    if (waitInKernel) return EAGAIN;  // not reached: the kernel waits
+    if (!g_lockWait(lockPath, since)) return ETIMEDOUT;
+  }
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   int ReadFile(const std::string& path, std::string& contents) override {
@@ -266,23 +300,12 @@ class PosixFileSystem final : public FileSystem {
     // process, so it excludes other opens in the same process as flock did,
     // and it is a POSIX lock, which NFS carries to the server. As an
     // exclusive byte-range lock it needs a descriptor open for writing.
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;  // the whole file, however long
-    if (writable && Retry([&] { return fcntl(fd, F_OFD_SETLKW, &fl); }) != 0) {
-      int err = LastErrno();
-      close(fd);
-      return err;
-    }
     // And a flock, which a local disk grants on a read-only descriptor too:
     // the one lock that nodes allowed to write the lock file share with
     // nodes of another user that may only read it. NFS grants it only on a
     // writable descriptor (EBADF otherwise), where it is the same owner's
     // as the lock above, and so no second lock to wait for.
-    if (Retry([&] { return flock(fd, LOCK_EX); }) != 0) {
-      int err = LastErrno();
+    if (const int err = TakeWholeFileLock(fd, lockPath, writable)) {
       close(fd);
       return err;
     }
@@ -372,6 +395,9 @@ int FileSystem::TryLock(const std::string& lockPath) {
   if (err == 0) Unlock(handle);
   return err;
 }
+
+void SetLockWait(LockWait wait) { g_lockWait = wait; }
+LockWait CurrentLockWait() { return g_lockWait; }
 
 FileSystem& Files() { return g_files ? *g_files : Real(); }
 void SetFiles(FileSystem* f) { g_files = f; }

@@ -138,6 +138,15 @@ class FileSystem {
   virtual int TryLock(const std::string& lockPath);
 };
 
+// How Lock waits while another holder has the lock. Called after each
+// refused attempt with the time of the first; it waits a while (keeping
+// the session's checks going) and returns true to try again, or false to
+// give up, and Lock then fails with ETIMEDOUT. Without one (nullptr, the
+// start) Lock waits for as long as it takes.
+using LockWait = bool (*)(const std::string& lockPath, TDateTime since);
+void SetLockWait(LockWait wait);
+LockWait CurrentLockWait();
+
 // The file system in use: the real one unless a test has installed another.
 FileSystem& Files();
 // Installs f (not owned); nullptr goes back to the real file system.

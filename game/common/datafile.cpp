@@ -43,7 +43,18 @@ void LogIfNotPlain(int err, const std::string& path) {
 }  // namespace
 
 DataFileLock::DataFileLock(const std::string& path) {
+  const TDateTime asked = Now();
   error_ = Files().Lock(path + ".lock", handle_);
+  if (error_ == ETIMEDOUT) {
+    // Another node kept it past the wait's bound: stopped while holding it,
+    // most likely. The caller's change is not made, as for a refusal.
+    handle_ = -1;
+    const std::string waited = std::to_string(SecondsBetween(Now(), asked));
+    t_lastFileError = "another node held it for " + waited + " s";
+    SysopLog("Gave up waiting for the lock " + path + ".lock after " + waited + " s",
+             "another node held it all that time");
+    return;
+  }
   if (!Note(error_)) {
     handle_ = -1;
     // Every refused lock is in the sysop's log: it means a share without

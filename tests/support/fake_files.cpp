@@ -429,15 +429,30 @@ int FakeFileSystem::Lock(const std::string& lockPath, int& handle) {
   for (const auto& [h, held] : locks_) {
     if (held == p) throw LockDeadlock(p);
   }
+  if (auto other = othersLocks_.find(p); other != othersLocks_.end()) {
+    const TDateTime since = Env().Now();
+    while (Env().Now() < other->second) {
+      LockWait wait = CurrentLockWait();
+      if (!wait) throw LockDeadlock(p);
+      if (!wait(p, since)) return ETIMEDOUT;
+    }
+  }
   // The lock file is made as open(O_CREAT) would make it: no step of its
   // own, as no data file depends on it.
   if (it == nodes_.end()) nodes_[p] = Node{false, std::string(), Clock()};
   handle = nextHandle_++;
   locks_[handle] = p;
+  lockLog.push_back("lock " + p);
   return 0;
+}
+
+void FakeFileSystem::HeldByAnotherNode(const std::string& lockPath, TDateTime until) {
+  othersLocks_[Normal(lockPath)] = until;
 }
 
 void FakeFileSystem::Unlock(int handle) {
   // A dead process's locks stay until NewProcess: nothing it does runs.
-  if (!dead_) locks_.erase(handle);
+  if (dead_) return;
+  if (auto it = locks_.find(handle); it != locks_.end()) lockLog.push_back("unlock " + it->second);
+  locks_.erase(handle);
 }

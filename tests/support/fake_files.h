@@ -121,6 +121,13 @@ class FakeFileSystem : public FileSystem {
   // ---- locks ----
   // The lock files held now, sorted.
   std::vector<std::string> HeldLocks() const;
+  // Another node holds the lock until `until` (the platform's clock): a
+  // Lock meanwhile waits through the installed LockWait, and fails with
+  // ETIMEDOUT when that gives up (without one it would wait for ever, and
+  // throws LockDeadlock).
+  void HeldByAnotherNode(const std::string& lockPath, TDateTime until);
+  // Every lock taken and let go, in order: "lock <path>", "unlock <path>".
+  std::vector<std::string> lockLog;
 
   // ---- FileSystem ----
   int ReadFile(const std::string& path, std::string& contents) override;
@@ -177,8 +184,9 @@ class FakeFileSystem : public FileSystem {
 
   std::map<std::string, Node> nodes_;  // by normal path; "/" is always there
   std::vector<Fault> faults_;
-  std::map<std::string, FileCheckInfo> marks_;  // by normal path: Inspect's answer
-  std::map<int, std::string> locks_;            // handle -> lock file
+  std::map<std::string, FileCheckInfo> marks_;    // by normal path: Inspect's answer
+  std::map<int, std::string> locks_;              // handle -> lock file
+  std::map<std::string, TDateTime> othersLocks_;  // lock file -> held until
   int nextHandle_ = 1;
   unsigned tempSerial_ = 0;
   int64_t dieAfter_ = 0;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -443,6 +444,50 @@ TEST(SocketIntegration, ACallerWithoutANameFindsMultiplayerClosed) {
   std::string log((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(log.find("node 1 \"\": Started without a caller's name"), std::string::npos) << log;
   HangUpAndExpectCleanEnd(door);
+}
+
+// Holds the games store's lock as a node stopped in the middle of a change
+// would, for as long as it lives.
+class StoppedNode {
+ public:
+  explicit StoppedNode(const fs::path& dir) {
+    fs::create_directories(dir / "games");
+    fd_ = open((dir / "games" / "store.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+  }
+  ~StoppedNode() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+TEST(SocketIntegration, ACallerWaitingBehindAStoppedLockHolderCanHangUp) {
+  std::unique_ptr<StoppedNode> stopped;
+  Door door({"-D{dir}/DOOR32.SYS"}, [&stopped](const fs::path& dir, int handle) {
+    WriteDoor32(dir, handle);
+    stopped = std::make_unique<StoppedNode>(dir);
+  });
+  ASSERT_TRUE(stopped->Held());
+  ToMainMenu(door);
+  // Multiplayer's expiry pass waits for the store's lock; the caller gives
+  // up on it.
+  door.Type("m");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_FALSE(door.WaitForExit(0).has_value());
+  const auto hangUp = Clock::now();
+  door.HangUp();
+  std::optional<int> status = TimedEnd(door, hangUp, 5000, "hang-up during a lock wait");
+  ASSERT_TRUE(status.has_value()) << "the door kept waiting for the lock after the hang-up";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_LT(MsSince(hangUp), 2000);
+  EXPECT_NE(door.Console().find("Caller Dropped Carrier."), std::string::npos) << door.Console();
 }
 
 TEST(SocketIntegration, StandardIoSessionEndsWhenItsInputCloses) {
