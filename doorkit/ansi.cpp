@@ -9,18 +9,19 @@ const uint8_t AnsiColours[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 namespace {
 const std::string kEsc = "\x1b[";
-std::string Num(int n) { return std::to_string(n); }
 }  // namespace
 
 std::string AnsiClrScr() { return kEsc + "2J" + AnsiGotoXY(1, 1); }
 std::string AnsiClrEol() { return kEsc + "K"; }
-std::string AnsiCursorUp(uint8_t n) { return kEsc + Num(n) + "A"; }
-std::string AnsiCursorDown(uint8_t n) { return kEsc + Num(n) + "B"; }
-std::string AnsiCursorRight(uint8_t n) { return kEsc + Num(n) + "C"; }
-std::string AnsiCursorLeft(uint8_t n) { return kEsc + Num(n) + "D"; }
+std::string AnsiCursorUp(uint8_t n) { return kEsc + std::to_string(n) + "A"; }
+std::string AnsiCursorDown(uint8_t n) { return kEsc + std::to_string(n) + "B"; }
+std::string AnsiCursorRight(uint8_t n) { return kEsc + std::to_string(n) + "C"; }
+std::string AnsiCursorLeft(uint8_t n) { return kEsc + std::to_string(n) + "D"; }
 std::string AnsiCursorSave() { return kEsc + "s"; }
 std::string AnsiCursorRestore() { return kEsc + "u"; }
-std::string AnsiGotoXY(uint8_t x, uint8_t y) { return kEsc + Num(y) + ";" + Num(x) + "f"; }
+std::string AnsiGotoXY(uint8_t x, uint8_t y) {
+  return kEsc + std::to_string(y) + ";" + std::to_string(x) + "f";
+}
 
 std::string AnsiGotoX(uint8_t x) {
   std::string s = AnsiCursorLeft(255);
@@ -34,15 +35,17 @@ std::string AnsiGotoY(uint8_t y) {
   return s;
 }
 
-std::string AnsiTextBackground(uint8_t c) { return kEsc + Num(40 + AnsiColours[c % 8]) + "m"; }
+std::string AnsiTextBackground(uint8_t c) {
+  return kEsc + std::to_string(40 + AnsiColours[c % 8]) + "m";
+}
 
 std::string AnsiTextColour(uint8_t c) {
   c %= 16;
   if (c < 8) {
-    return kEsc + "0;" + Num(30 + AnsiColours[c]) + "m" +
+    return kEsc + "0;" + std::to_string(30 + AnsiColours[c]) + "m" +
            AnsiTextBackground(static_cast<uint8_t>(GetTextAttr() >> 4));
   }
-  return kEsc + "1;" + Num(30 + AnsiColours[c - 8]) + "m";
+  return kEsc + "1;" + std::to_string(30 + AnsiColours[c - 8]) + "m";
 }
 
 std::string AnsiTextAttr(uint8_t a) {

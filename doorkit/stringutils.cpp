@@ -160,3 +160,5 @@ std::string UpperCase(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
+
+std::string Num(int64_t n) { return std::to_string(n); }

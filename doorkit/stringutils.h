@@ -31,5 +31,7 @@ bool TryStrToInt32(const std::string& text, int32_t& value);
 int32_t StrToIntDef(const std::string& text, int32_t fallback);
 // A 64-bit result held to int32's range.
 int32_t ClampInt32(int64_t v);
+// A whole number in decimal: "-12".
+std::string Num(int64_t n);
 // Letters a to z upper-cased; every other byte kept.
 std::string UpperCase(std::string s);

@@ -19,8 +19,6 @@ namespace {
 const int64_t kNoisePerBoom = 100000;
 const int kBoomsPerLine = 7;
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // The piles a hit can land on, in the order the pick walks them.
 enum Pile { pSoldiers, pKastle, pGuards, pAssassins, pGronels, pSlingards, pCivilians, kPiles };
 

@@ -17,8 +17,6 @@ namespace {
 
 const int64_t kPointsPerGuard = 1000;
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 void TellHumanAssassinsWork(const TPlayer& attacker, const TPlayer& victim) {
   PlayMusic(kFanfare);
   DoorTextAttr(10);

@@ -17,8 +17,6 @@ namespace {
 const int kBoutsPerShout = 1000;
 const int kShoutsPerLine = 7;
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 void Shout(int64_t& shouts) {
   static const char* const kShouts[] = {"SMASH!", "CLASH!", "CRASH!"};
   const std::string shout = kShouts[Random(3)];

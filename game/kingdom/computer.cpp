@@ -16,6 +16,7 @@
 #include "doorkit/door.h"
 #include "game/common/music.h"
 #include "game/common/thinking.h"
+#include "game/kingdom/goods.h"
 #include "game/kingdom/player.h"
 #include "game/common/textutil.h"
 #include "game/kingdom/turnlog.h"
@@ -64,8 +65,6 @@ TWeightTable FreshTable() {
            {"need_kastle"},
            {"need_release"}}};
 }
-
-std::string Str(int64_t n) { return std::to_string(n); }
 
 double D(int64_t n) { return static_cast<double>(n); }
 
@@ -280,8 +279,8 @@ class TStrategy {
       if (amount > Trunc(D(civilians) * 0.8)) amount = Trunc(D(civilians) * 0.75);
       if (amount < 1000) return false;
     }
-    LogLine("Drafted " + Str(amount) + " civilians into army");
-    DoorWriteLn("Drafting " + Str(amount) + " civilians into the army.");
+    LogLine("Drafted " + Num(amount) + " civilians into army");
+    DoorWriteLn("Drafting " + Num(amount) + " civilians into the army.");
     DoorWriteLn();
     own_.Civilians = ClampInt32(civilians - amount);
     own_.Soldiers = ClampInt32(soldiers + amount);
@@ -292,45 +291,52 @@ class TStrategy {
   bool ReinforceKastle() {
     const int64_t kastle = own_.Kastle;
     if (kastle >= 6000) return false;
-    int64_t amount = own_.Gold / 10;
+    int64_t amount = Affordable(kKastle);
     if (D(amount + kastle) > 1.5 * D(opp_.Kastle)) amount = Trunc(1.5 * D(opp_.Kastle) - D(kastle));
     if (amount < 2000) return false;
-    LogLine("Reinforced kastle by " + Str(amount) + " points");
-    LogText("PURCHASE:kastle:" + Str(amount) + ":" + Str(amount * 10));
-    DoorWriteLn("Kastle reinforced by " + Str(amount) + " points!");
-    own_.LoadWagons("kastle", ClampInt32(amount));
+    LogLine("Reinforced kastle by " + Num(amount) + " points");
+    LogText(PurchaseText(kKastle, amount));
+    DoorWriteLn("Kastle reinforced by " + Num(amount) + " points!");
+    own_.LoadWagons(kKastle.PropName, ClampInt32(amount));
     return Act(nullptr);
+  }
+
+  // The logged purchase: the amount and the gold it costs in whole lots.
+  static std::string PurchaseText(const TGoods& goods, int64_t amount) {
+    return std::string("PURCHASE:") + goods.PropName + ":" + Num(amount) + ":" +
+           Num(goods.GoldFor(amount));
   }
 
   // The common close of a purchase: the log, the buying line, the wagons.
-  bool Buy(const std::string& logLine, const std::string& propName, int64_t amount, int64_t gold,
-           const std::string& buyingLine) {
+  bool Buy(const std::string& logLine, const TGoods& goods, int64_t amount) {
     LogLine(logLine);
-    LogText("PURCHASE:" + propName + ":" + Str(amount) + ":" + Str(gold));
-    DoorWriteLn(buyingLine);
+    LogText(PurchaseText(goods, amount));
+    DoorWriteLn(goods.SaleLine(Num(amount), Num(goods.GoldFor(amount))));
     DoorWriteLn();
     DoorWriteLn(WagonLine());
-    own_.LoadWagons(propName, ClampInt32(amount));
+    own_.LoadWagons(goods.PropName, ClampInt32(amount));
     return Act(nullptr);
   }
 
+  // The most whole units of a good sold by the unit that the gold buys.
+  int64_t Affordable(const TGoods& goods) const { return own_.Gold / goods.GoldPerLot; }
+
   bool HireGuards() {
     int64_t amount = 20 - static_cast<int64_t>(own_.Guards);
-    if (amount * 1000 > own_.Gold) amount = own_.Gold / 1000;
+    if (kGuards.GoldFor(amount) > own_.Gold) amount = Affordable(kGuards);
     if (amount < 5) return false;
-    return Buy("Hired " + Str(amount) + " guards", "guards", amount, amount * 1000,
-               "Hiring " + Str(amount) + " guards for " + Str(amount * 1000) + " gold!");
+    return Buy("Hired " + Num(amount) + " guards", kGuards, amount);
   }
 
   bool BuyFood() {
     // Ten months of consumption, less what is in store.
     int64_t amount = (OwnPeople() + own_.Soldiers) * 10 - own_.Food;
-    if (5 * static_cast<int64_t>(own_.Gold) < amount) amount = 5 * static_cast<int64_t>(own_.Gold);
+    const int64_t sacksForGold = kFood.UnitsPerLot * own_.Gold / kFood.GoldPerLot;
+    if (sacksForGold < amount) amount = sacksForGold;
     if (amount < 100) return false;
-    // Whole wagons of five sacks, within what one delivery can count.
-    amount = std::min<int64_t>(amount, INT32_MAX / 5 * 5);
-    return Buy("Bought " + Str(amount) + " sacks of food", "food", amount, amount / 5,
-               "Buying " + Str(amount) + " sacks of food for " + Str(amount / 5) + " gold!");
+    // Whole lots of sacks, within what one delivery can count.
+    amount = std::min<int64_t>(amount, INT32_MAX / kFood.UnitsPerLot * kFood.UnitsPerLot);
+    return Buy("Bought " + Num(amount) + " sacks of food", kFood, amount);
   }
 
   bool ArmyOrArtilleryAttack() {
@@ -358,33 +364,31 @@ class TStrategy {
 
   bool HireAssassins() {
     int64_t amount = 4 - static_cast<int64_t>(own_.Assassins);
-    if (amount * 7500 > own_.Gold) amount = own_.Gold / 7500;
+    if (kAssassins.GoldFor(amount) > own_.Gold) amount = Affordable(kAssassins);
     if (amount < 1) return false;
-    return Buy("Hired " + Str(amount) + " assassins", "assassins", amount, amount * 7500,
-               "Hiring " + Str(amount) + " assassins for " + Str(amount * 7500) + " gold!");
+    return Buy("Hired " + Num(amount) + " assassins", kAssassins, amount);
   }
 
   bool BuySlingards(const std::string& logLine, int64_t amount) {
-    return Buy(logLine, "slingards", amount, amount * 25000,
-               "Buying " + Str(amount) + " slingards for " + Str(amount * 25000) + " gold!");
+    return Buy(logLine, kSlingards, amount);
   }
 
   bool BuyWeapons() {
     const int64_t gold = own_.Gold;
-    if (own_.Slingards < 3 && gold >= 25000) {
-      int64_t amount = std::min<int64_t>(gold / 25000, 3);
-      return BuySlingards("Bought " + Str(amount) + " slingards", amount);
+    const int64_t slingard = kSlingards.GoldPerLot;
+    if (own_.Slingards < 3 && gold >= slingard) {
+      int64_t amount = std::min<int64_t>(Affordable(kSlingards), 3);
+      return BuySlingards("Bought " + Num(amount) + " slingards", amount);
     }
     if (own_.Slingards >= 3 && gold >= 40000) {
-      int64_t amount = std::min<int64_t>((gold - 15000) / 25000, 2);
-      if (amount >= 1) return BuySlingards("Bought " + Str(amount) + " more slingards", amount);
+      int64_t amount = std::min<int64_t>((gold - 15000) / slingard, 2);
+      if (amount >= 1) return BuySlingards("Bought " + Num(amount) + " more slingards", amount);
     }
     if (own_.Gronels < 100 && own_.Slingards >= 1 && gold >= 5000) {
-      int64_t amount = gold / 100;
+      int64_t amount = Affordable(kGronels);
       if (own_.GetMFood() < 2.0) amount /= 2;
       if (amount < 50) return false;
-      return Buy("Bought " + Str(amount) + " gronels", "gronels", amount, amount * 100,
-                 "Buying " + Str(amount) + " gronels for " + Str(amount * 100) + " gold!");
+      return Buy("Bought " + Num(amount) + " gronels", kGronels, amount);
     }
     return false;
   }
@@ -401,8 +405,8 @@ class TStrategy {
     if (civilians / 10 > amount) return false;
     if (soldiers < amount) amount = soldiers / 2;
     if (amount < 1) return false;
-    LogLine("Released " + Str(amount) + " soldiers from service");
-    DoorWriteLn("Retiring " + Str(amount) + " soldiers from service.");
+    LogLine("Released " + Num(amount) + " soldiers from service");
+    DoorWriteLn("Retiring " + Num(amount) + " soldiers from service.");
     own_.Soldiers = ClampInt32(soldiers - amount);
     own_.Civilians = ClampInt32(civilians + amount);
     PlayMusic(kFanfare);

@@ -10,6 +10,8 @@
 
 #include "game/common/textutil.h"
 
+struct TGoods;
+
 class TPlayer {
  public:
   bool IsPlayer = false;
@@ -59,7 +61,10 @@ class TPlayer {
   TPlayer* GronelAttack(TPlayer* AOther, bool AMen);
   TPlayer* SlingardAttack(TPlayer* AOther, bool AMen);
   TPlayer* Assassinate(TPlayer* AOther);
-  bool Purchase(const std::string& AName, const std::string& APropName, double ACost);
+  // The trading post's dialogue for one good; true when some was bought.
+  bool Purchase(const TGoods& AGoods);
+  // Pays for and delivers ACount units of the good logged as APropName
+  // (nothing for a name the post does not sell), with its wagon sounds.
   void LoadWagons(const std::string& APropName, int32_t ACount);
   TPlayer* CheckResults(TPlayer* AOther);
   // True when the war is won against AOther as the counters stand: its

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // The report's screen output, or none: a silent run works out the month
 // (and its turn log lines) without showing it.
 struct Report {

@@ -6,16 +6,13 @@
 
 #include "doorkit/door.h"
 #include "game/common/music.h"
+#include "game/kingdom/goods.h"
 #include "game/kingdom/player.h"
 #include "game/common/prompts.h"
 #include "game/common/textutil.h"
 #include "game/kingdom/turnlog.h"
 
 namespace {
-
-const int64_t kSacksPerGold = 5;
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 // Whole units the gold buys, never below 0 nor above what a counter holds.
 int32_t AffordableUnits(int32_t gold, double cost) {
@@ -54,30 +51,23 @@ int32_t ParseAmount(const std::string& answer, int32_t affordable) {
   return StrToIntDef(answer, 0);
 }
 
-// Food is sold by the five sacks: a part-lot is rounded up to a full one.
-int64_t WholeFoodLots(int64_t sacks) {
-  const int64_t partLot = sacks % kSacksPerGold;
-  if (partLot > 0) return sacks + kSacksPerGold - partLot;
-  return sacks - partLot;
-}
-
 void Deliver(int32_t& counter, int64_t amount) { counter = ClampInt32(counter + amount); }
 void Pay(int32_t& gold, int64_t price) { gold = ClampInt32(gold - price); }
 
 }  // namespace
 
-bool TPlayer::Purchase(const std::string& AName, const std::string& APropName, double ACost) {
-  const int32_t affordable = AffordableUnits(Gold, ACost);
+bool TPlayer::Purchase(const TGoods& AGoods) {
+  const int32_t affordable = AffordableUnits(Gold, AGoods.UnitPrice());
   ShowAbortHint(14);
   DoorWriteLn();
 
   int32_t amount;
   do {
-    if (APropName == "food") {
+    if (&AGoods == &kFood) {
       WriteFoodAdvice(*this, affordable);
     } else {
       DoorTextAttr(13);
-      DoorWrite("You can afford " + Num(affordable) + " " + AName + ".");
+      DoorWrite("You can afford " + Num(affordable) + " " + AGoods.Name + ".");
       DoorTextAttr(11);
       DoorWrite(" Buy how many? (M = MAX) -=> ");
     }
@@ -89,8 +79,9 @@ bool TPlayer::Purchase(const std::string& AName, const std::string& APropName, d
   DoorWriteLn();
   DoorWriteLn("Loading your wagons sire. Thank you for your gold!");
   // The amount asked for, before any rounding up by the delivery.
-  LogText("PURCHASE:" + APropName + ":" + Num(amount) + ":" + GoldTotalText(ACost * amount));
-  LoadWagons(APropName, amount);
+  LogText(std::string("PURCHASE:") + AGoods.PropName + ":" + Num(amount) + ":" +
+          GoldTotalText(AGoods.UnitPrice() * amount));
+  LoadWagons(AGoods.PropName, amount);
   DoorWriteLn();
   DoorTextAttr(9);
   DoorWriteLn("* A real pleasure serving you sire! *");
@@ -98,38 +89,14 @@ bool TPlayer::Purchase(const std::string& AName, const std::string& APropName, d
 }
 
 void TPlayer::LoadWagons(const std::string& APropName, int32_t ACount) {
-  int64_t count = ACount;
-  double unitsPerWagon;
-  if (APropName == "gronels") {
-    Pay(Gold, 100 * count);
-    Deliver(Gronels, count);
-    unitsPerWagon = 0.01;
-  } else if (APropName == "guards") {
-    Pay(Gold, 1000 * count);
-    Deliver(Guards, count);
-    unitsPerWagon = 0.1;
-  } else if (APropName == "assassins") {
-    Pay(Gold, 7500 * count);
-    Deliver(Assassins, count);
-    unitsPerWagon = 1.0;
-  } else if (APropName == "slingards") {
-    Pay(Gold, 25000 * count);
-    Deliver(Slingards, count);
-    unitsPerWagon = 3.0;
-  } else if (APropName == "food") {
-    count = WholeFoodLots(count);
-    Pay(Gold, count / kSacksPerGold);
-    Deliver(Food, count);
-    unitsPerWagon = 0.00005;
-  } else if (APropName == "kastle") {
-    Pay(Gold, 10 * count);
-    Deliver(Kastle, count);
-    unitsPerWagon = 0.001;
-  } else {
-    return;
-  }
+  const TGoods* goods = FindGoods(APropName);
+  if (!goods) return;
+  // A part-lot is rounded up to a full one.
+  const int64_t count = goods->WholeLots(ACount);
+  Pay(Gold, goods->GoldFor(count));
+  Deliver(this->*goods->Counter, count);
   // Half a wagon goes to the even neighbour (the default rounding mode).
   const auto loads =
-      static_cast<int64_t>(std::nearbyint(static_cast<double>(count) * unitsPerWagon));
+      static_cast<int64_t>(std::nearbyint(static_cast<double>(count) * goods->WagonsPerUnit));
   for (int64_t load = 0; load < loads; ++load) PlayMusic(kWagonSound);
 }

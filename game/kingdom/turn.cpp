@@ -6,6 +6,7 @@
 #include "doorkit/door.h"
 #include "game/common/globals.h"
 #include "game/common/music.h"
+#include "game/kingdom/goods.h"
 #include "game/kingdom/player.h"
 #include "game/common/prompts.h"
 #include "game/records/scores.h"
@@ -140,36 +141,12 @@ void ScoreboardChoice() {
 }
 
 void ShowTradingMenu() {
-  static const char* const kLines[] = {
-      "[L] - Leave the Trading Post",
-      "[B] - Buy Gronels @ 100 Gold Each",
-      "[G] - Hire Guards @ 1000 Gold Each",
-      "[A] - Hire Assasins @ 7500 Gold Each",
-      "[K] - Buy Slingards @ 25000 Gold Each",
-      "[F] - Buy Sacks of Food @ 5 Per Each Gold",
-      "[R] - Raise Fortifications @ 10 Gold per Point",
-  };
   DoorWriteLn();
   DoorTextAttr(6);
-  for (const char* line : kLines) DoorWriteLn(line);
+  DoorWriteLn("[L] - Leave the Trading Post");
+  for (const TGoods* goods : kAllGoods) DoorWriteLn(goods->MenuLine());
   DoorWriteLn();
 }
-
-struct TGoods {
-  char Key;
-  const char* Name;
-  const char* PropName;
-  double Cost;
-};
-
-const TGoods kGoods[] = {
-    {'B', "gronels", "gronels", 100.0},
-    {'G', "guards", "guards", 1000.0},
-    {'A', "assassins", "assassins", 7500.0},
-    {'K', "slingards", "slingards", 25000.0},
-    {'F', "sacks", "food", 0.2},
-    {'R', "fortification points", "kastle", 10.0},
-};
 
 // True when something was bought; L leaves without buying.
 bool TradingPost(TPlayer& p) {
@@ -184,8 +161,8 @@ bool TradingPost(TPlayer& p) {
     DoorTextAttr(10);
     char key = ReadEchoedKey();
     if (key == 'L') return false;
-    for (const TGoods& goods : kGoods) {
-      if (goods.Key == key && p.Purchase(goods.Name, goods.PropName, goods.Cost)) return true;
+    for (const TGoods* goods : kAllGoods) {
+      if (goods->Key == key && p.Purchase(*goods)) return true;
     }
   }
 }

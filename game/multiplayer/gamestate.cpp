@@ -225,8 +225,14 @@ std::unique_ptr<TPvPGameState> TPvPGameState::Create() {
   return state;
 }
 
+int64_t TPvPGameState::FileDraw() { return Random(1000); }
+
+void TPvPGameState::SpendFileDraws(size_t ACount) {
+  for (size_t i = 0; i < ACount; ++i) FileDraw();
+}
+
 std::unique_ptr<TPvPGameState> TPvPGameState::CreateFromFile(const std::string& AFileName) {
-  const int64_t draw = Random(1000);
+  const int64_t draw = FileDraw();
   std::string text;
   const bool read = ReadFileText(AFileName, text);
   return CreateFromText(read ? &text : nullptr, draw);

@@ -75,6 +75,11 @@ class TPvPGameState {
   // The same from a file's text read already (nullptr: the file could not
   // be read), given the draw that CreateFromFile would have made.
   static std::unique_ptr<TPvPGameState> CreateFromText(const std::string* AText, int64_t ADraw);
+  // The one draw each state made from a file costs (a new game's number
+  // when the file cannot be read). A pass that stands in for reading files
+  // again spends one for each, so that later draws fall as they would.
+  static int64_t FileDraw();
+  static void SpendFileDraws(size_t ACount);
 
   // Writes the whole state (v1.2), replacing the file atomically. Failures
   // are swallowed by the game; the result tells tests and the save checks.

@@ -29,7 +29,7 @@ const TGameBrief* FindGame(const TGameBriefs& AGames, int32_t ANumber) {
   // game: one state, and so one draw, each.
   for (const std::vector<TGameBrief>* folder : {&AGames.Active, &AGames.Completed}) {
     for (const TGameBrief& game : *folder) {
-      Random(1000);
+      TPvPGameState::FileDraw();
       if (game.Summary.GameNumber == ANumber) return &game;
     }
   }

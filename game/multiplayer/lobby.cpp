@@ -214,9 +214,7 @@ char ShowMultiplayerMenu(TGameBriefs AJustCleaned) {
   UpdatePlayerOnlineStatus();
   // The expiry pass the lobby would run again here reads each file once:
   // one state, and so one draw, each.
-  for (size_t i = 0; i < AJustCleaned.Active.size() + AJustCleaned.Completed.size(); ++i) {
-    Random(1000);
-  }
+  TPvPGameState::SpendFileDraws(AJustCleaned.Active.size() + AJustCleaned.Completed.size());
   ShowGameLobby(std::move(AJustCleaned));
   return DrawMenu();
 }

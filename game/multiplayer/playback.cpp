@@ -14,6 +14,7 @@
 #include "game/common/music.h"
 #include "game/common/textutil.h"
 #include "game/common/thinking.h"
+#include "game/kingdom/goods.h"
 #include "game/multiplayer/gamestate.h"
 
 namespace {
@@ -54,25 +55,6 @@ double RoundHalfEven(double x) {
   if (rest < 0.5) return below;
   if (rest > 0.5) return below + 1;
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1;
-}
-
-struct TItem {
-  const char* Name;
-  double Price;     // gold per unit
-  double Rate;      // wagons per unit
-  bool AtLeastOne;  // a small load still makes one wagon
-};
-
-const TItem kItems[] = {
-    {"gronels", 100, 0.01, true},     {"guards", 1000, 0.1, true},  {"assassins", 7500, 1.0, false},
-    {"slingards", 25000, 3.0, false}, {"food", 0.2, 0.00005, true}, {"kastle", 10, 0.001, true},
-};
-
-const TItem* FindItem(const std::string& name) {
-  for (const TItem& item : kItems) {
-    if (name == item.Name) return &item;
-  }
-  return nullptr;
 }
 
 class TPlayback {
@@ -223,19 +205,7 @@ class TPlayback {
     const std::string gold = rest.substr(second + 1);
 
     DoorTextAttr(14);
-    if (item == "gronels") {
-      DoorWriteLn("Buying " + amount + " gronels for " + gold + " gold!");
-    } else if (item == "guards") {
-      DoorWriteLn("Hiring " + amount + " guards for " + gold + " gold!");
-    } else if (item == "assassins") {
-      DoorWriteLn("Hiring " + amount + " assassins for " + gold + " gold!");
-    } else if (item == "slingards") {
-      DoorWriteLn("Buying " + amount + " slingards for " + gold + " gold!");
-    } else if (item == "food") {
-      DoorWriteLn("Buying " + amount + " sacks of food for " + gold + " gold!");
-    } else if (item == "kastle") {
-      DoorWriteLn("Kastle reinforced by " + amount + " points for " + gold + " gold!");
-    }
+    if (const TGoods* goods = FindGoods(item)) DoorWriteLn(goods->SaleLine(amount, gold));
     DoorWriteLn();
     DoorTextAttr(10);
     DoorWriteLn("The draft animals strain to haul the heavy wagons to his kastle!");
@@ -286,18 +256,20 @@ class TPlayback {
 }  // namespace
 
 int32_t MaxPurchaseAmount(const std::string& AItem) {
-  const TItem* item = FindItem(AItem);
-  if (!item) return 0;
-  const double units = std::floor(static_cast<double>(INT32_MAX) / item->Price);
+  const TGoods* goods = FindGoods(AItem);
+  if (!goods) return 0;
+  const double units = std::floor(static_cast<double>(INT32_MAX) / goods->UnitPrice());
   return units >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(units);
 }
 
 int64_t PurchaseWagons(const std::string& AItem, int32_t AAmount) {
-  const TItem* item = FindItem(AItem);
-  if (!item) return 0;
+  const TGoods* goods = FindGoods(AItem);
+  if (!goods) return 0;
   const int32_t amount = std::min(AAmount, MaxPurchaseAmount(AItem));
-  auto wagons = static_cast<int64_t>(RoundHalfEven(static_cast<double>(amount) * item->Rate));
-  if (item->AtLeastOne) wagons = std::max<int64_t>(wagons, 1);
+  auto wagons =
+      static_cast<int64_t>(RoundHalfEven(static_cast<double>(amount) * goods->WagonsPerUnit));
+  // A small load of goods that take less than a wagon a unit still makes one.
+  if (goods->WagonsPerUnit < 1) wagons = std::max<int64_t>(wagons, 1);
   return std::max<int64_t>(wagons, 0);
 }
 

@@ -146,7 +146,7 @@ class BriefReader {
   TGameBrief Read(const std::string& ADir, const std::string& AName) {
     TGameBrief game;
     game.FileName = AName;
-    game.Draw = Random(1000);
+    game.Draw = TPvPGameState::FileDraw();
     const std::string path = ADir + AName;
     if (Reuse(path, game)) return game;
     std::string text;
@@ -284,7 +284,7 @@ void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved, B
       // Not read again, but it costs the one draw every state made does,
       // so that later draws fall as they would after a reading.
       game = std::move(known->second);
-      game.Draw = Random(1000);
+      game.Draw = TPvPGameState::FileDraw();
     } else {
       game = AReader.Read(dir, name);
     }
@@ -452,7 +452,7 @@ TGameBriefs CleanupAndBriefGames() {
   }
   // The states a second scan would have made, one draw each, so that later
   // draws fall as they would after the expiry pass and a fresh scan.
-  for (size_t i = 0; i < games.Active.size() + games.Completed.size(); ++i) Random(1000);
+  TPvPGameState::SpendFileDraws(games.Active.size() + games.Completed.size());
   return games;
 }
 

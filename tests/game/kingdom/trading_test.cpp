@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "game/kingdom/goods.h"
 #include "support/engine_support.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(TradingTest, ThreeSacksOfFoodBringFiveForOneGold) {
   StartLog();
   SetCounters(*Player, {.Soldiers = 50, .Civilians = 100, .Gold = 100, .Food = 1000});
   fake.Keys("3\r");
-  EXPECT_TRUE(Player->Purchase("sacks", "food", 0.2));
+  EXPECT_TRUE(Player->Purchase(kFood));
 
   const std::string out = fake.TakeOut();
   EXPECT_TRUE(
@@ -53,7 +54,7 @@ TEST_F(TradingTest, AnAmountAboveWhatTheGoldBuysAsksAgain) {
   StartLog();
   SetCounters(*Player, {.Gold = 250});
   fake.Keys("5\rm\r");
-  EXPECT_TRUE(Player->Purchase("gronels", "gronels", 100));
+  EXPECT_TRUE(Player->Purchase(kGronels));
   const std::string out = fake.TakeOut();
   const std::string prompt =
       A(13) + "You can afford 2 gronels." + A(11) + " Buy how many? (M = MAX) -=> ";
@@ -82,7 +83,7 @@ TEST_F(TradingTest, NothingBoughtWithoutAPositiveAffordableAmount) {
     Player->Gold = c.gold;
     Player->Guards = 3;
     fake.Keys(c.keys);
-    EXPECT_FALSE(Player->Purchase("guards", "guards", 1000)) << c.keys;
+    EXPECT_FALSE(Player->Purchase(kGuards)) << c.keys;
     const std::string out = fake.TakeOut();
     EXPECT_EQ(Count(out, "Buy how many?"), c.prompts) << c.keys;
     EXPECT_EQ(out.find("Loading"), std::string::npos) << c.keys;
@@ -159,7 +160,7 @@ TEST_F(TradingTest, CountersAtTheirLimitsStayInRange) {
   Music = false;  // 107,374 wagons: keep the output small
   SetCounters(*Player, {.Civilians = 1, .Gold = INT32_MAX, .Food = 0});
   fake.Keys("M\r");
-  EXPECT_TRUE(Player->Purchase("sacks", "food", 0.2));
+  EXPECT_TRUE(Player->Purchase(kFood));
   EXPECT_NE(fake.TakeOut().find("can afford 2147483647 sacks of food."), std::string::npos);
   EXPECT_EQ(Player->Food, INT32_MAX);
   EXPECT_EQ(Player->Gold, INT32_MAX - 429496730);  // 2,147,483,650 sacks at 5 a piece
