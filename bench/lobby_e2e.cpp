@@ -171,7 +171,12 @@ fs::path MakeBoard(const fs::path& ARoot, int AGames, int APlayers) {
     std::string id;
     bool completed = false;
     const std::string text = GameText(n, now, id, completed);
-    WriteText(dir / "games" / (completed ? "completed" : "active") / ("game_" + id + ".dat"), text);
+    const fs::path file =
+        dir / "games" / (completed ? "completed" : "active") / ("game_" + id + ".dat");
+    WriteText(file, text);
+    // A board's files were last written well before a caller looks (the
+    // lobby keeps a summary only of a file whose last write has settled).
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
   }
   if (APlayers > 0) WriteText(dir / "qgs-pvp-monthly.dat", RankingsText(APlayers, now));
   return dir;
