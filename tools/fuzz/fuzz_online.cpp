@@ -59,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(mine >= 1, "the caller is not listed after their activity");
   auto me = std::find_if(OnlinePlayers.begin(), OnlinePlayers.end(),
                          [](const TOnlinePlayer& p) { return p.Alias == HoldAliasForWrite; });
-  fuzz::Check(DateTimeToStr(me->LastActivity) == DateTimeToStr(Now()),
-              "the caller's activity is not dated now");
+  // Refreshed now, or left as it was when it was younger than 20 seconds
+  // (it reads "Active now" either way).
+  const int64_t age = ElapsedMs(Now(), me->LastActivity);
+  fuzz::Check(DateTimeToStr(me->LastActivity) == DateTimeToStr(Now()) || (age >= 0 && age < 20000),
+              "the caller's activity is neither now nor fresh");
 
   RemovePlayerFromOnline();
   fuzz::Check(Entries(HoldAliasForWrite) == mine - 1, "leaving did not take one entry out");
