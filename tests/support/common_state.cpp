@@ -1,0 +1,13 @@
+// game/common's program-wide state, for the tests that link it.
+#include "game/common/music.h"
+#include "game/common/sysoplog.h"
+#include "support/game_state.h"
+
+namespace {
+
+const GameStateReset kReset([] {
+  MusicReset();
+  SysopLogReset();
+});
+
+}  // namespace
