@@ -1,4 +1,5 @@
 // game/common's program-wide state, for the tests that link it.
+#include "game/common/globals.h"
 #include "game/common/music.h"
 #include "game/common/sysoplog.h"
 #include "support/game_state.h"
@@ -6,6 +7,7 @@
 namespace {
 
 const GameStateReset kReset([] {
+  CommonStateReset();
   MusicReset();
   SysopLogReset();
 });
