@@ -31,28 +31,24 @@ class DropFileLines {
     FileInfo info;
     open_ = Files().Stat(path, info) == 0 && info.Kind == FileKind::File &&
             Files().ReadFile(Resolved(path), text_) == 0;
+    lines_ = TextLines(text_);
   }
+  // The lines point into the text this holds.
+  DropFileLines(const DropFileLines&) = delete;
+  DropFileLines& operator=(const DropFileLines&) = delete;
 
   bool IsOpen() const { return open_; }
 
   // The next line without its line end; empty past the end of the file.
-  std::string Next() {
-    if (next_ >= text_.size()) return {};
-    size_t end = text_.find('\n', next_);
-    if (end == std::string::npos) end = text_.size();
-    std::string line = text_.substr(next_, end - next_);
-    next_ = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-  }
+  std::string Next() { return std::string(lines_.Next()); }
 
   void Skip(int count) {
-    for (int i = 0; i < count; ++i) Next();
+    for (int i = 0; i < count; ++i) lines_.Next();
   }
 
  private:
   std::string text_;
-  size_t next_ = 0;
+  TextLines lines_{text_};
   bool open_ = false;
 };
 
@@ -79,16 +75,6 @@ uint8_t ConnectionType(const std::string& text) {
   return static_cast<uint8_t>(std::clamp<int64_t>(IntOr(text, 0), 0, 255));
 }
 
-// A name with its control characters (bytes below 32, and 127) removed.
-std::string CleanName(const std::string& text) {
-  std::string name;
-  for (char c : text) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 32 && b != 127) name += c;
-  }
-  return name;
-}
-
 bool SameIgnoringCase(const std::string& line, const char* text) { return UpperCase(line) == text; }
 
 // A port number after "COM" ("COM1" gives 1); a port above 0 is serial.
@@ -108,8 +94,8 @@ void ReadDoor32(const std::string& path) {
   info.Baud = Int32Or(file.Next(), 38400);
   file.Skip(1);  // the BBS software's name
   info.RecPos = RecordPosition(file.Next());
-  info.RealName = CleanName(file.Next());
-  info.Alias = CleanName(file.Next());
+  info.RealName = PrintableText(file.Next());
+  info.Alias = PrintableText(file.Next());
   info.Access = Int32Or(file.Next(), 0);
   info.MaxSeconds = MinutesToSeconds(file.Next());
   info.Emulation = Int32Or(file.Next(), 1) == 0 ? etASCII : etANSI;
@@ -127,7 +113,7 @@ void ReadDoorSys(const std::string& path) {
   info.Node = Int32Or(file.Next(), 0);
   info.Baud = Int32Or(file.Next(), 38400);
   file.Skip(4);
-  info.RealName = CleanName(file.Next());  // line 10
+  info.RealName = PrintableText(file.Next());  // line 10
   file.Skip(4);
   info.Access = Int32Or(file.Next(), 0);  // line 15
   file.Skip(2);
@@ -137,7 +123,7 @@ void ReadDoorSys(const std::string& path) {
   file.Skip(5);
   info.RecPos = RecordPosition(file.Next());  // line 26
   file.Skip(9);
-  info.Alias = CleanName(file.Next());  // line 36
+  info.Alias = PrintableText(file.Next());  // line 36
 }
 
 void ReadDorInfo(const std::string& path) {
@@ -150,8 +136,8 @@ void ReadDorInfo(const std::string& path) {
   std::string speed = file.Next();  // "38400 BAUD,N,8,1"
   info.Baud = Int32Or(speed.substr(0, speed.find(' ')), 38400);
   file.Skip(1);
-  std::string firstName = CleanName(file.Next());  // line 7
-  std::string lastName = CleanName(file.Next());
+  std::string firstName = PrintableText(file.Next());  // line 7
+  std::string lastName = PrintableText(file.Next());
   info.Alias = firstName;
   info.RealName = lastName.empty() ? firstName : firstName + " " + lastName;
   file.Skip(1);
@@ -169,9 +155,9 @@ void ReadLordInfo(const std::string& path) {
   file.Skip(1);
   info.Fairy = SameIgnoringCase(file.Next(), "FAIRY YES");  // line 4
   info.MaxSeconds = MinutesToSeconds(file.Next());
-  info.Alias = CleanName(file.Next());
-  info.RealName = CleanName(file.Next());  // line 7, first name
-  std::string lastName = CleanName(file.Next());
+  info.Alias = PrintableText(file.Next());
+  info.RealName = PrintableText(file.Next());  // line 7, first name
+  std::string lastName = PrintableText(file.Next());
   if (!lastName.empty()) info.RealName += " " + lastName;
   info.ComNum = Int32Or(file.Next(), 0);  // line 9
   info.Baud = Int32Or(file.Next(), 38400);

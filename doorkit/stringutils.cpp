@@ -162,3 +162,25 @@ std::string UpperCase(std::string s) {
 }
 
 std::string Num(int64_t n) { return std::to_string(n); }
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  TextLines in(text);
+  while (!in.Eof()) lines.emplace_back(in.Next());
+  return lines;
+}
+
+bool IsControlByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 32 || b == 127;
+}
+
+std::string PrintableText(std::string_view text) {
+  std::string out(text);
+  KeepPrintable(out);
+  return out;
+}
+
+void KeepPrintable(std::string& text) {
+  text.erase(std::remove_if(text.begin(), text.end(), IsControlByte), text.end());
+}

@@ -161,12 +161,6 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names) {
   return true;
 }
 
-bool AppendToFile(const std::string& path, std::string_view bytes) {
-  const int err = Files().Append(path, bytes);
-  LogIfNotPlain(err, path);
-  return Note(err);
-}
-
 namespace {
 
 // Reads the file. state: the failure was a state of the file rather than of
@@ -194,22 +188,6 @@ bool ReadFileText(const std::string& path, std::string& contents) {
 
 bool ReadFileTextAndInfo(const std::string& path, std::string& contents, FileInfo& info) {
   return Note(Files().ReadFileAndInfo(path, contents, info));
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
 }
 
 bool ReadFileLines(const std::string& path, std::vector<std::string>& lines) {
@@ -240,11 +218,6 @@ bool ParseIntAt(std::string_view line, int32_t& value, size_t& end) {
   return true;
 }
 
-bool IsControl(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b < 32 || b == 127;
-}
-
 }  // namespace
 
 bool ParseIntLine(std::string_view line, int32_t& value) {
@@ -259,16 +232,6 @@ bool ParseIntLine(std::string_view line, int32_t& value) {
 bool ParseLeadingInt(std::string_view line, int32_t& value) {
   size_t end;
   return ParseIntAt(line, value, end);
-}
-
-std::string PrintableText(std::string_view text) {
-  std::string out(text);
-  KeepPrintable(out);
-  return out;
-}
-
-void KeepPrintable(std::string& text) {
-  text.erase(std::remove_if(text.begin(), text.end(), IsControl), text.end());
 }
 
 bool ExistsButUnreadable(const std::string& path) {

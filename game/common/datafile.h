@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "doorkit/filesystem.h"
+#include "doorkit/stringutils.h"
 
 // Holds the advisory lock of one shared data file while it lives. The lock
 // is an exclusive whole-file lock on a companion file, path + ".lock",
@@ -105,17 +106,12 @@ bool MakeFolder(const std::string& path);
 // The names in a folder (no "." or ".."), sorted; false when it cannot be
 // read.
 bool ListFolder(const std::string& path, std::vector<std::string>& names);
-// Appends bytes to the file in one write, creating it when missing.
-bool AppendToFile(const std::string& path, std::string_view bytes);
 
 // The whole file; false when it cannot be opened or read.
 bool ReadFileText(const std::string& path, std::string& contents);
 // The same, with info of the file read (FileSystem::ReadFileAndInfo).
 bool ReadFileTextAndInfo(const std::string& path, std::string& contents, FileInfo& info);
-// Splits text into lines. LF, CRLF and CR each end a line; the line end
-// after the last line is optional and starts no further line.
-std::vector<std::string> SplitLines(const std::string& text);
-// ReadFileText and SplitLines in one.
+// ReadFileText and SplitLines (doorkit/stringutils.h) in one.
 bool ReadFileLines(const std::string& path, std::vector<std::string>& lines);
 // True when something exists under the name but cannot be read: rewriting
 // it from what could be read would throw away what it holds.
@@ -144,14 +140,6 @@ class LineReader {
   std::vector<std::string> lines_;
   size_t next_ = 0;
 };
-
-// A text field of a data file (a name, an alias) without its control
-// characters (bytes below 32, and 127). The game writes none; a damaged or
-// hand-made file might, and those fields end up on callers' screens, where
-// they would drive the terminal.
-std::string PrintableText(std::string_view text);
-// The same, in place.
-void KeepPrintable(std::string& text);
 
 // A number line of a data file: blanks or tabs, a decimal integer with an
 // optional sign, then nothing or a blank and anything (ignored). A number

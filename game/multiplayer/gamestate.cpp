@@ -16,33 +16,6 @@ namespace {
 const char* const kHeader = "# QGS PvP Game State v1.2";
 const double kTimeoutDays = 7.0;
 
-// Walks the lines of a file's text in place (LF, CRLF and CR each end a
-// line), so that reading a state copies no more than the fields it keeps:
-// every listing reads every game file, and most lines are numbers.
-class LineCursor {
- public:
-  explicit LineCursor(const std::string& text) : text_(text) {}
-  bool Eof() const { return pos_ >= text_.size(); }
-  // The next line, or "" past the end; valid while the text lives.
-  std::string_view Next() {
-    if (Eof()) return {};
-    // A plain scan: find_first_of tests each byte against the set through
-    // a call, and every listing runs this over every line of every game.
-    size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
-    const std::string_view line(text_.data() + pos_, end - pos_);
-    pos_ = end + 1;
-    if (end < text_.size() && text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') {
-      ++pos_;
-    }
-    return line;
-  }
-
- private:
-  const std::string& text_;
-  size_t pos_ = 0;
-};
-
 // The common number line first, as the game writes most of them: one to
 // nine digits and nothing else (what ParseIntLine reads the same).
 bool PlainDigits(std::string_view line, int32_t& value) {
@@ -143,7 +116,7 @@ class FieldReader {
     if (currentYear_ == INT_MIN) currentYear_ = YearOf(Now());
     return currentYear_;
   }
-  LineCursor in_;
+  TextLines in_;
   bool stopped_ = false;
   int currentYear_;
 };

@@ -29,18 +29,6 @@ bool Contains(const std::string& s, std::string_view what) {
   return s.find(what) != std::string::npos;
 }
 
-// Logged texts are shown as they are, less any control characters: the
-// game never logs one, and a game file must not drive the terminal.
-std::string Printable(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b != 127) out += c;
-  }
-  return out;
-}
-
 // The word after a fixed-length lead-in ("Killed 12 soldiers" from the 8th
 // character): up to the next blank, or to the end.
 std::string NumberWord(const std::string& text, size_t start) {
@@ -63,16 +51,16 @@ class TPlayback {
     if (Contains(line, "Monthly Update")) {
       MonthlyMarker();
     } else if (StartsWith(line, "[MUSIC:")) {
-      MusicLine(Printable(LogLineContent(line, 7)));
+      MusicLine(PrintableText(LogLineContent(line, 7)));
     } else if (StartsWith(line, "[ACTION:")) {
       Action(LogLineContent(line, 8));
     } else if (StartsWith(line, "[TEXT:")) {
-      Text(Printable(LogLineContent(line, 6)));
+      Text(PrintableText(LogLineContent(line, 6)));
     } else if (StartsWith(line, "[CLASH:")) {
-      Clash(Printable(LogLineContent(line, 7)));
+      Clash(PrintableText(LogLineContent(line, 7)));
     } else if (!line.empty() && line[0] != '[') {
       DoorTextAttr(10);
-      DoorWriteLn((inMonthlyUpdate_ ? "* " : "") + Printable(line));
+      DoorWriteLn((inMonthlyUpdate_ ? "* " : "") + PrintableText(line));
     }
     // Empty lines, details, results and unknown kinds show nothing.
   }

@@ -40,26 +40,17 @@ int32_t AddClamped(int32_t a, int64_t b) { return ClampInt32(static_cast<int64_t
 // years.
 class TableText {
  public:
-  explicit TableText(const std::string& text) : text_(text), now_(Now()), year_(YearOf(now_)) {}
-  bool Eof() const { return pos_ >= text_.size(); }
+  explicit TableText(const std::string& text) : lines_(text), now_(Now()), year_(YearOf(now_)) {}
+  bool Eof() const { return lines_.Eof(); }
   // The next line, or "" past the end; valid while the text lives.
-  std::string_view ReadLine() {
-    if (Eof()) return {};
-    size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
-    const std::string_view line(text_.data() + pos_, end - pos_);
-    pos_ = end + 1;
-    if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-    return line;
-  }
+  std::string_view ReadLine() { return lines_.Next(); }
   bool ReadDate(std::string_view line, TDateTime& value) const {
     return TryStrToDateTime(line, value, year_);
   }
   TDateTime Time() const { return now_; }
 
  private:
-  const std::string& text_;
-  size_t pos_ = 0;
+  TextLines lines_;
   TDateTime now_;
   int year_;
 };

@@ -24,12 +24,9 @@ TConfig ReadConfig() {
   TConfig config;
   std::string text;
   if (!ReadFileText(GetGameDir() + "qgs.cfg", text)) return config;
-  size_t start = 0;
-  for (int n = 1; n <= 4 && start < text.size(); ++n) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = TrimControl(text.substr(start, end - start));
-    start = end + 1;
+  TextLines lines(text);
+  for (int n = 1; n <= 4 && !lines.Eof(); ++n) {
+    const std::string line = TrimControl(std::string(lines.Next()));
     if (line.empty()) continue;
     switch (n) {
       case 1: config.SysopName = line; break;

@@ -64,6 +64,47 @@ TEST(StringUtilsTest, WholeNumbersTakeInt32OrTheFallback) {
   EXPECT_EQ(UpperCase("door32.sys \x82\xff"), "DOOR32.SYS \x82\xff");
 }
 
+TEST(StringUtilsTest, AnyLineEndEndsALineAndTheLastIsOptional) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    V lines;
+  } const cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"a\n\n", {"a", ""}},
+      {"\n", {""}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {" x y \n", {" x y "}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+    // Walked in place, the lines are the same, and nothing follows them.
+    TextLines in(c.text);
+    for (const std::string& line : c.lines) EXPECT_EQ(in.Next(), line) << c.text;
+    EXPECT_TRUE(in.Eof()) << c.text;
+    EXPECT_EQ(in.Next(), "") << c.text;
+  }
+}
+
+TEST(StringUtilsTest, PrintableTextDropsEveryControlByteAndKeepsTheRest) {
+  const std::string all = [] {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+  }();
+  const std::string shown = PrintableText(all);
+  ASSERT_EQ(shown.size(), 255u - 32u);  // 1..31 and 127 go
+  for (char c : shown) EXPECT_FALSE(IsControlByte(c)) << int(static_cast<unsigned char>(c));
+  EXPECT_EQ(PrintableText("Zo\x1b[2Je\r\n"), "Zo[2Je");
+  EXPECT_EQ(PrintableText(std::string("a\0b", 3)), "ab");
+}
+
 TEST(StringUtilsTest, Base64) {
   EXPECT_EQ(Base64Decode("aGVsbG8gd29ybGQ="), "hello world");
   EXPECT_EQ(Base64Decode("YQ=="), "a");

@@ -39,27 +39,6 @@ class DataFileTest : public ::testing::Test {
 // True when another open of the lock file could take the lock right now.
 bool LockIsFree(const std::string& path) { return LockFileIsFree(path + ".lock"); }
 
-TEST(SplitLines, AnyLineEndEndsALineAndTheLastIsOptional) {
-  using V = std::vector<std::string>;
-  struct Case {
-    std::string text;
-    V lines;
-  } const cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\n", {"a"}},
-      {"a\n\n", {"a", ""}},
-      {"\n", {""}},
-      {"a\nb", {"a", "b"}},
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb\r", {"a", "b"}},
-      {"a\r\r\nb", {"a", "", "b"}},
-      {"a\n\rb", {"a", "", "b"}},
-      {" x y \n", {" x y "}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
-}
-
 TEST(ParseIntLine, ReadsTheLeadingNumberAndClamps) {
   struct Case {
     std::string line;

@@ -41,7 +41,7 @@ TEST(SysopLogTest, AFullLogMovesToQgsLog1AndStartsAgain) {
   FakePlatform fake;
   const std::string log = fake.gameDir + "qgs.log";
   const std::string full(kSysopLogBytes - 1, 'a');
-  ASSERT_TRUE(AppendToFile(log, full));
+  ASSERT_EQ(Files().Append(log, full), 0);
   SysopLog("Still room", "");
   std::string text;
   ASSERT_TRUE(ReadFileText(log, text));
