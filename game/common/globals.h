@@ -2,10 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-class TPlayer;
 
 inline constexpr const char* VERSION = "25";
 inline constexpr const char* UPDATED = "11/24/25";
@@ -18,20 +15,22 @@ struct TConfig {
   int32_t DaysUntilExpire = 7;
 };
 
-extern TConfig Config;
-// The caller's kingdom (left column of the battle screen) and King Computer
-// (right column). Owned here; the Klassic session creates and frees them.
-extern std::unique_ptr<TPlayer> Player;
-extern std::unique_ptr<TPlayer> Computer;
-extern int32_t Wins;
-extern int32_t Losses;
-// The caller's alias from the drop file: their identity everywhere,
-// compared exactly.
-extern std::string HoldAliasForWrite;
-extern bool PlayerQuit;
-extern char MenuChoice;
-extern bool Done;
-// Puts the variables above back to their start (defined with them, in the
-// shell). The other rooms' program-wide variables have resets of their own:
-// MusicReset, TurnLogReset, OnlineReset.
-void GlobalsReset();
+// The caller's session as every floor sees it, grouped so that one
+// assignment puts it back to its start (CommonStateReset).
+struct TCommonState {
+  TConfig Config;
+  // The caller's alias from the drop file: their identity everywhere,
+  // compared exactly.
+  std::string HoldAliasForWrite;
+};
+extern TCommonState CommonState;
+// The members under their own names, so that callers read them as before.
+inline TConfig& Config = CommonState.Config;
+inline std::string& HoldAliasForWrite = CommonState.HoldAliasForWrite;
+void CommonStateReset();
+
+// Each floor owns its program-wide variables and puts them back to their
+// start: the two kingdoms and the session tally (KingdomStateReset, in
+// game/kingdom/player.h), the menu (ShellStateReset, game/shell/globals.h).
+// The rooms' own variables have resets of their own: MusicReset,
+// SysopLogReset, TurnLogReset, OnlineReset.

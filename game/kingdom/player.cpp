@@ -69,3 +69,7 @@ std::string TPlayer::GetMFoodStr() const {
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s;
 }
+
+TKingdomState KingdomState;
+
+void KingdomStateReset() { KingdomState = {}; }

@@ -78,3 +78,23 @@ class TPlayer {
   TPlayer* HumanMove(int32_t AMonth, TPlayer* AOther);
   TPlayer* ComputerMove(TPlayer* AOther);
 };
+
+// The caller's kingdom (left column of the battle screen) and King Computer
+// (right column), with the session's tally of Klassic games: one group, so
+// that one assignment puts them back to their start (KingdomStateReset). The
+// Klassic session and a Multiplayer turn create and free the kingdoms.
+struct TKingdomState {
+  std::unique_ptr<TPlayer> Player;
+  std::unique_ptr<TPlayer> Computer;
+  int32_t Wins = 0;
+  int32_t Losses = 0;
+  bool PlayerQuit = false;
+};
+extern TKingdomState KingdomState;
+// The members under their own names, so that callers read them as before.
+inline std::unique_ptr<TPlayer>& Player = KingdomState.Player;
+inline std::unique_ptr<TPlayer>& Computer = KingdomState.Computer;
+inline int32_t& Wins = KingdomState.Wins;
+inline int32_t& Losses = KingdomState.Losses;
+inline bool& PlayerQuit = KingdomState.PlayerQuit;
+void KingdomStateReset();

@@ -4,6 +4,7 @@
 
 #include "doorkit/door.h"
 #include "game/shell/config.h"
+#include "game/shell/globals.h"
 #include "game/common/globals.h"
 #include "game/shell/intro.h"
 #include "game/shell/tidy.h"

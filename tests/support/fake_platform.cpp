@@ -11,6 +11,7 @@
 #include "game/multiplayer/storage.h"
 #include "game/kingdom/turnlog.h"
 #include "game/common/globals.h"
+#include "game/shell/globals.h"
 #include "game/common/sysoplog.h"
 
 namespace fs = std::filesystem;

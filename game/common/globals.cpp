@@ -1,0 +1,5 @@
+#include "game/common/globals.h"
+
+TCommonState CommonState;
+
+void CommonStateReset() { CommonState = {}; }
