@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "doorkit/door.h"
-#include "storage_support.h"
-#include "support/engine_support.h"
+#include "support/storage_support.h"
+#include "support/game_world.h"
 #include "support/fake_files.h"
 #include "support/file_text.h"
 
