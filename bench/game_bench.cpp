@@ -7,13 +7,13 @@
 #include "game/common/globals.h"
 #include "game/common/music.h"
 #include "game/kingdom/player.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
 // The two program-wide kingdoms with fresh starting forces.
 struct Kingdoms {
-  FakePlatform fake;
+  GamePlatform fake;
   Kingdoms() {
     DoorSession.PipeWrite = false;
     Music = true;
@@ -69,7 +69,7 @@ void BM_KingComputerTurn(benchmark::State& state) {
 BENCHMARK(BM_KingComputerTurn);
 
 void BM_SocketReceive(benchmark::State& state) {
-  FakePlatform fake;
+  GamePlatform fake;
   std::string chunk;
   for (int i = 0; i < 64; ++i) chunk += "abc\r\n\xff\xfd\x01xyz\r\0\xff\xff";
   Stdio = false;

@@ -15,7 +15,7 @@
 #include "game/multiplayer/storage.h"
 #include "game/common/globals.h"
 #include "boards.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class Board {
     if (ARealClock) fake.Advance(10000);
   }
 
-  FakePlatform fake;
+  GamePlatform fake;
 
  private:
   // From the fake clock to the local time of day.

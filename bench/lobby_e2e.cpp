@@ -178,6 +178,10 @@ fs::path MakeBoard(const fs::path& ARoot, int AGames, int APlayers) {
     // lobby keeps a summary only of a file whose last write has settled).
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
   }
+  // And so were its folders (a folder changes with every file written into it).
+  for (const char* folder : {"games/active", "games/completed"}) {
+    fs::last_write_time(dir / folder, fs::last_write_time(dir / folder) - std::chrono::hours(1));
+  }
   if (APlayers > 0) WriteText(dir / "qgs-pvp-monthly.dat", RankingsText(APlayers, now));
   return dir;
 }

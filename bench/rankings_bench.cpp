@@ -11,7 +11,7 @@
 #include "game/common/gamedir.h"
 #include "game/multiplayer/rankings.h"
 #include "boards.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class Table {
     WriteFileAtomic(GetGameDir() + "qgs-pvp-monthly.dat", t);
   }
 
-  FakePlatform fake;
+  GamePlatform fake;
 };
 
 void BM_MonthlyRankingsScreen(benchmark::State& state) {

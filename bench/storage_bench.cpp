@@ -9,7 +9,7 @@
 #include "game/multiplayer/storage.h"
 #include "game/common/globals.h"
 #include "boards.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class GameFolder {
     for (int i = 1; i <= AGames; ++i) Write(i);
   }
 
-  FakePlatform fake;
+  GamePlatform fake;
 
  private:
   void Write(int ANumber) {

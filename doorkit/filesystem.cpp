@@ -200,7 +200,7 @@ class PosixFileSystem final : public FileSystem {
     int fd;
     struct stat st {};
     if (int err = OpenPlainFile(path, O_RDONLY, fd, st)) return err;
-    if (info) *info = InfoOf(st);
+    if (info) *info = InfoOf(st, false);
     int err = ReadBounded(fd, static_cast<uint64_t>(st.st_size), contents);
     close(fd);
     return err;
@@ -268,6 +268,12 @@ class PosixFileSystem final : public FileSystem {
     if (stat(path.c_str(), &st) != 0) return LastErrno();
     info = InfoOf(st, false);
     return 0;
+  }
+
+  int64_t NowNs() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
   }
 
   int ListFolder(const std::string& path, std::vector<std::string>& names) override {

@@ -64,9 +64,9 @@ class FileSystem {
   // kMaxReadBytes (EFBIG), which is not read at all, and a read that ends
   // before the file does (EIO).
   virtual int ReadFile(const std::string& path, std::string& contents) = 0;
-  // ReadFile, and info of the file the bytes came from. Never info of a file
-  // newer than the bytes: the real one asks the open file itself; this
-  // default asks before reading.
+  // ReadFile, and info of the file the bytes came from, as Identify gives
+  // it. Never info of a file newer than the bytes: the real one asks the
+  // open file itself; this default asks before reading.
   virtual int ReadFileAndInfo(const std::string& path, std::string& contents, FileInfo& info) {
     if (int err = Stat(path, info)) return err;
     return ReadFile(path, contents);
@@ -106,6 +106,11 @@ class FileSystem {
   // Stat for telling files apart (SameFile): the real one leaves Modified
   // 0, as turning a time into local time costs more than the call itself.
   virtual int Identify(const std::string& path, FileInfo& info) { return Stat(path, info); }
+  // The time a file changed now would be given, counted as
+  // FileInfo::ModifiedNs counts: how long ago a file last changed, without
+  // turning its time into local time. The real one reads the system's clock;
+  // this default counts the platform's clock as a fake's file times do.
+  virtual int64_t NowNs() { return static_cast<int64_t>(Env().Now() * 86400e9); }
   // The names in a folder (without "." and ".."), in no particular order.
   virtual int ListFolder(const std::string& path, std::vector<std::string>& names) = 0;
   // Makes one folder (0777 less the umask). EEXIST when something is there.

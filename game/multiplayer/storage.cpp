@@ -119,101 +119,147 @@ bool CloseGame(const std::string& AFileName, const TPvPGameState& AState, bool A
                          ForfeitWinnerAlias(AState) == AState.Player1Alias);
 }
 
-// The summaries of the last listing, by path, with the identity of the
-// file each was read from.
+bool IsGameFileName(const std::string& AName) { return IsDatName(AName.c_str()); }
+
+// A file or folder last changed this long before it was looked at is taken
+// as it was for good: any later change gives it a later time. One changed
+// closer to the look is looked at again next time (a file system clock may
+// tick as coarsely as two seconds).
+constexpr int64_t kSettledNs = int64_t{3} * 1000000000;
+
+bool Settled(const FileInfo& AInfo, int64_t ANowNs) {
+  return ANowNs - AInfo.ModifiedNs >= kSettledNs;
+}
+
+// A game file as the last listing read it.
 struct KnownGame {
+  bool Kept = false;  // settled when read: the summary holds while the identity does
   FileInfo Identity;
   TGameSummary Summary;
   std::shared_ptr<const std::string> Text;
 };
-std::unordered_map<std::string, KnownGame> g_known;
 
-// A file last modified this long before it was read is summarized for good:
-// any later write has a later time. One modified closer to the reading is
-// read again at the next listing (a file system clock may tick as coarsely
-// as two seconds).
-constexpr int64_t kSettledMs = 3000;
+// A folder as the last listing found it. Every change of a game file puts
+// a new file in the folder (a temporary one, renamed into place), and so
+// changes the folder's own identity: while that stays as it was, and had
+// settled when it was taken, the folder holds the same files as then, and
+// neither the folder nor the files kept need be asked again.
+struct KnownFolder {
+  FileInfo Identity;                                      // taken before the folder was listed
+  bool Settled = false;                                   // Identity can be trusted (see above)
+  std::vector<std::string> Names;                         // every name listed
+  std::shared_ptr<const std::vector<std::string>> Games;  // the game files among them, sorted
+  std::vector<KnownGame> Known;                           // by place in *Games
+};
+std::unordered_map<std::string, KnownFolder> g_folders;
 
-// Reads the games of one listing (see TGameBriefs); what it read is kept
-// for the next listing when it goes.
-class BriefReader {
+// The kept games of ALast placed as the same names are in AGames (both
+// sorted).
+std::vector<KnownGame> Align(const std::vector<std::string>& AGames, KnownFolder& ALast) {
+  std::vector<KnownGame> aligned(AGames.size());
+  if (!ALast.Games) return aligned;
+  const std::vector<std::string>& old = *ALast.Games;
+  size_t j = 0;
+  for (size_t i = 0; i < AGames.size() && j < old.size(); ++i) {
+    while (j < old.size() && old[j] < AGames[i]) ++j;
+    if (j < old.size() && old[j] == AGames[i] && j < ALast.Known.size()) {
+      aligned[i] = std::move(ALast.Known[j]);
+    }
+  }
+  return aligned;
+}
+
+// One listing of one folder's game files (see TGameBriefs); what it found
+// is kept for the next listing when it goes. With the store lock held
+// (ARemoveStaleTemps), the stale temporary files of game files that killed
+// writers left are removed on the way, from the same listing.
+class FolderReader {
  public:
-  BriefReader() : now_(Now()), year_(YearOf(now_)) { next_.reserve(g_known.size()); }
-  ~BriefReader() { g_known = std::move(next_); }
-  BriefReader(const BriefReader&) = delete;
-  BriefReader& operator=(const BriefReader&) = delete;
+  FolderReader(std::string ADir, bool ARemoveStaleTemps)
+      : dir_(std::move(ADir)), nowNs_(Files().NowNs()), year_(YearOf(Now())) {
+    KnownFolder& last = g_folders[dir_];
+    FileInfo identity;
+    const bool identified =
+        Files().Identify(dir_, identity) == 0 && identity.Kind == FileKind::Folder;
+    unchanged_ = identified && last.Settled && last.Games && SameFile(identity, last.Identity);
+    if (unchanged_) {
+      next_ = std::move(last);
+      old_ = std::move(next_.Known);
+    } else {
+      List(last);
+      next_.Identity = identity;
+      next_.Settled = identified && Settled(identity, nowNs_);
+    }
+    if (ARemoveStaleTemps) RemoveStaleTempFilesAmong(dir_, next_.Names, IsGameFileName);
+    next_.Known.resize(next_.Games->size());
+    old_.resize(next_.Games->size());
+  }
+  ~FolderReader() { g_folders[dir_] = std::move(next_); }
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
 
-  TGameBrief Read(const std::string& ADir, const std::string& AName) {
+  const std::string& Dir() const { return dir_; }
+  // The game files, sorted by name.
+  const std::vector<std::string>& Games() const { return *next_.Games; }
+
+  // The Ith game, with the draw its place makes.
+  TGameBrief Read(size_t I) {
     TGameBrief game;
-    game.FileName = AName;
+    game.FileName = Games()[I];
     game.Draw = TPvPGameState::FileDraw();
-    const std::string path = ADir + AName;
-    if (Reuse(path, game)) return game;
+    KnownGame& known = old_[I];
+    if (known.Kept && (unchanged_ || Unchanged(game.FileName, known.Identity))) {
+      game.Summary = known.Summary;
+      game.Text = known.Text;
+      next_.Known[I] = std::move(known);
+      return game;
+    }
     std::string text;
     FileInfo identity;
-    if (!ReadFileTextAndInfo(path, text, identity)) {
+    if (!ReadFileTextAndInfo(dir_ + game.FileName, text, identity)) {
       game.Summary = TGameSummary::OfText(nullptr, year_);
       return game;
     }
     game.Text = std::make_shared<const std::string>(std::move(text));
     game.Summary = TGameSummary::OfText(game.Text.get(), year_);
-    if (identity.Kind == FileKind::File && ElapsedMs(now_, identity.Modified) >= kSettledMs) {
-      next_[path] = KnownGame{identity, game.Summary, game.Text};
+    if (identity.Kind == FileKind::File && Settled(identity, nowNs_)) {
+      next_.Known[I] = KnownGame{true, identity, game.Summary, game.Text};
     }
     return game;
   }
 
  private:
-  bool Reuse(const std::string& APath, TGameBrief& AGame) {
-    auto known = g_known.find(APath);
-    if (known == g_known.end()) return false;
-    FileInfo identity;
-    if (Files().Identify(APath, identity) != 0 || !SameFile(identity, known->second.Identity)) {
-      return false;
+  // A folder that lists the same names in the same order as last time
+  // holds the same game files: they are not sorted again (with thousands of
+  // games, sorting their names costs more than listing them).
+  void List(KnownFolder& ALast) {
+    if (Files().ListFolder(dir_, next_.Names) != 0) next_.Names.clear();
+    if (ALast.Games && next_.Names == ALast.Names) {
+      next_.Games = ALast.Games;
+      old_ = std::move(ALast.Known);
+      return;
     }
-    AGame.Summary = known->second.Summary;
-    AGame.Text = known->second.Text;
-    next_.insert(g_known.extract(known));
-    return true;
-  }
-
-  std::unordered_map<std::string, KnownGame> next_;
-  TDateTime now_;
-  int year_;
-};
-
-bool IsGameFileName(const std::string& AName) { return IsDatName(AName.c_str()); }
-
-// A folder's last listing: every name as the folder gave it, and the game
-// files among them, sorted. A folder that gives the same names in the same
-// order again holds the same game files: they are not sorted again (with
-// thousands of games, sorting their names costs more than listing them).
-struct FolderListing {
-  std::vector<std::string> Names;
-  std::shared_ptr<const std::vector<std::string>> Games;
-};
-std::unordered_map<std::string, FolderListing> g_listings;
-
-// The game files of a folder (ListGameFiles). With the store lock held
-// (ARemoveStaleTemps), the stale temporary files of game files that killed
-// writers left are removed on the way, from the same listing.
-std::shared_ptr<const std::vector<std::string>> ListGamesOnce(const std::string& ADir,
-                                                              bool ARemoveStaleTemps) {
-  std::vector<std::string> names;
-  if (Files().ListFolder(ADir, names) != 0) names.clear();
-  if (ARemoveStaleTemps) RemoveStaleTempFilesAmong(ADir, names, IsGameFileName);
-  FolderListing& last = g_listings[ADir];
-  if (!last.Games || names != last.Names) {
     auto games = std::make_shared<std::vector<std::string>>();
-    for (const std::string& name : names) {
+    for (const std::string& name : next_.Names) {
       if (IsGameFileName(name)) games->push_back(name);
     }
     std::sort(games->begin(), games->end());
-    last.Games = std::move(games);
-    last.Names = std::move(names);
+    old_ = Align(*games, ALast);
+    next_.Games = std::move(games);
   }
-  return last.Games;
-}
+
+  bool Unchanged(const std::string& AName, const FileInfo& AKnown) const {
+    FileInfo identity;
+    return Files().Identify(dir_ + AName, identity) == 0 && SameFile(identity, AKnown);
+  }
+
+  std::string dir_;
+  int64_t nowNs_;
+  int year_;
+  bool unchanged_ = false;
+  KnownFolder next_;
+  std::vector<KnownGame> old_;  // what the last listing kept, by place in Games()
+};
 
 // A game the expiry pass has just written to "completed".
 TGameBrief Written(const std::string& AFileName, const TPvPGameState& AState, int64_t ADraw) {
@@ -228,15 +274,16 @@ TGameBrief Written(const std::string& AFileName, const TPvPGameState& AState, in
 // Step 1 of the expiry pass: closes the stale active games. Returns the
 // games it moved to "completed", by file name. The games left in "active"
 // go to ARemaining, when given, as their files hold them.
-std::map<std::string, TGameBrief> CloseStaleGames(TDateTime ANow, BriefReader& AReader,
+std::map<std::string, TGameBrief> CloseStaleGames(TDateTime ANow,
                                                   std::vector<TGameBrief>* ARemaining) {
   std::map<std::string, TGameBrief> moved;
   const int64_t expireMs = static_cast<int64_t>(Config.DaysUntilExpire) * kMsPerDay;
-  const std::string dir = GetActiveGamesDir();
-  const auto names = ListGamesOnce(dir, true);
-  if (ARemaining) ARemaining->reserve(names->size());
-  for (const std::string& name : *names) {
-    TGameBrief game = AReader.Read(dir, name);
+  FolderReader reader(GetActiveGamesDir(), true);
+  const std::string& dir = reader.Dir();
+  if (ARemaining) ARemaining->reserve(reader.Games().size());
+  for (size_t i = 0; i < reader.Games().size(); ++i) {
+    const std::string& name = reader.Games()[i];
+    TGameBrief game = reader.Read(i);
     const TGameSummary& summary = game.Summary;
     if (IsFinished(summary.Status)) {
       // A move to "completed" that its node did not live to finish.
@@ -272,12 +319,13 @@ std::map<std::string, TGameBrief> CloseStaleGames(TDateTime ANow, BriefReader& A
 // Step 2: deletes the completed games whose last move is 7 days old. The
 // games step 1 has just written are judged by the states it wrote. The
 // games left in "completed" go to ARemaining, when given.
-void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved, BriefReader& AReader,
+void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved,
                     std::vector<TGameBrief>* ARemaining) {
-  const std::string dir = GetCompletedGamesDir();
-  const auto names = ListGamesOnce(dir, true);
-  if (ARemaining) ARemaining->reserve(names->size());
-  for (const std::string& name : *names) {
+  FolderReader reader(GetCompletedGamesDir(), true);
+  const std::string& dir = reader.Dir();
+  if (ARemaining) ARemaining->reserve(reader.Games().size());
+  for (size_t i = 0; i < reader.Games().size(); ++i) {
+    const std::string& name = reader.Games()[i];
     TGameBrief game;
     auto known = AMoved.find(name);
     if (known != AMoved.end()) {
@@ -286,7 +334,7 @@ void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved, B
       game = std::move(known->second);
       game.Draw = TPvPGameState::FileDraw();
     } else {
-      game = AReader.Read(dir, name);
+      game = reader.Read(i);
     }
     const bool old = ElapsedMs(ANow, game.Summary.LastMoveDateOr(ANow)) >= kKeepCompletedMs;
     if (old && !LeftoverTouches(dir + name) && DeleteFile(dir + name)) continue;
@@ -404,9 +452,8 @@ void CleanupExpiredGames() {
   StoreLock lock;
   if (!lock.Held()) return;
   const TDateTime now = Now();
-  BriefReader reader;
-  auto moved = CloseStaleGames(now, reader, nullptr);
-  DeleteOldGames(now, moved, reader, nullptr);
+  auto moved = CloseStaleGames(now, nullptr);
+  DeleteOldGames(now, moved, nullptr);
 }
 
 TGameScan ScanAllGames() {
@@ -420,18 +467,15 @@ std::unique_ptr<TPvPGameState> TGameBrief::State() const {
   return TPvPGameState::CreateFromText(Text.get(), Draw);
 }
 
-void ForgetGameBriefs() {
-  g_known.clear();
-  g_listings.clear();
-}
+void ForgetGameBriefs() { g_folders.clear(); }
 
 TGameBriefs BriefAllGames() {
   TGameBriefs games;
-  BriefReader reader;
   for (auto [dir, list] : {std::pair{GetActiveGamesDir(), &games.Active},
                            std::pair{GetCompletedGamesDir(), &games.Completed}}) {
-    const auto names = ListGamesOnce(dir, false);
-    for (const std::string& name : *names) list->push_back(reader.Read(dir, name));
+    FolderReader reader(dir, false);
+    list->reserve(reader.Games().size());
+    for (size_t i = 0; i < reader.Games().size(); ++i) list->push_back(reader.Read(i));
   }
   return games;
 }
@@ -442,9 +486,8 @@ TGameBriefs CleanupAndBriefGames() {
     StoreLock lock;
     if (lock.Held()) {
       const TDateTime now = Now();
-      BriefReader reader;
-      auto moved = CloseStaleGames(now, reader, &games.Active);
-      DeleteOldGames(now, moved, reader, &games.Completed);
+      auto moved = CloseStaleGames(now, &games.Active);
+      DeleteOldGames(now, moved, &games.Completed);
     } else {
       // Without the lock nothing is changed, but the games still read.
       games = BriefAllGames();

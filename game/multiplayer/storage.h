@@ -96,7 +96,11 @@ struct TGameBrief {
 // before that reading that no later write can have left the same identity
 // (a rewrite within one tick of a coarse file system clock may be given the
 // freed inode again). Every write of a game file is a new file renamed into
-// place, so a changed game always shows a new identity.
+// place, so a changed game always shows a new identity; and the new file
+// changes its folder too, so a folder whose own identity is the one it had,
+// settled, at the last listing is not listed again, nor are its files asked
+// for theirs. (A file changed in place, by hand, is seen when its folder
+// next changes.)
 struct TGameBriefs {
   std::vector<TGameBrief> Active;
   std::vector<TGameBrief> Completed;

@@ -2,7 +2,7 @@
 
 #include "doorkit/crt2.h"
 #include "doorkit/door.h"
-#include "support/engine_support.h"  // Count
+#include "support/door_bytes.h"
 #include "support/fake_platform.h"
 
 namespace {

@@ -42,6 +42,11 @@ std::string FakeFileSystem::Parent(const std::string& normal) {
   return slash == 0 ? "/" : normal.substr(0, slash);
 }
 
+void FakeFileSystem::EntriesChanged(const std::string& normal) {
+  auto folder = nodes_.find(Parent(normal));
+  if (folder != nodes_.end()) folder->second.modified = Clock();
+}
+
 const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) const {
   auto it = nodes_.find(Normal(path));
   return it == nodes_.end() ? nullptr : &it->second;
@@ -62,6 +67,7 @@ void FakeFileSystem::AddFolder(const std::string& path) {
   std::vector<std::string> chain;
   for (; p != "/"; p = Parent(p)) chain.push_back(p);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!nodes_.count(*it)) EntriesChanged(*it);
     Node& node = nodes_[*it];
     if (!node.folder && !node.data.empty()) throw std::logic_error("a file is in the way: " + *it);
     node.folder = true;
@@ -72,6 +78,7 @@ void FakeFileSystem::Put(const std::string& path, const std::string& contents) {
   std::string p = Normal(path);
   AddFolder(Parent(p));
   const bool made = !nodes_.count(p);
+  EntriesChanged(p);  // a new file under the name, as a rename puts it there
   Node& node = nodes_[p];
   node.folder = false;
   node.data = contents;
@@ -246,9 +253,11 @@ int FakeFileSystem::Replace(const std::string& path, std::string_view contents, 
   const std::string temp = p + ".tmp." + suffix;
   nodes_[temp] = Node{false, std::string(contents), Clock()};
   nodes_[temp].mode = old ? old->mode : 0666 & ~umaskBits;  // as the real one does
+  EntriesChanged(temp);
   Step("write " + temp);
   auto dropTemp = [&](int err) {
     nodes_.erase(temp);
+    EntriesChanged(temp);
     Step("unlink " + temp);
     return err;
   };
@@ -260,6 +269,7 @@ int FakeFileSystem::Replace(const std::string& path, std::string_view contents, 
   Node node = std::move(nodes_[temp]);
   nodes_.erase(temp);
   nodes_[p] = std::move(node);
+  EntriesChanged(p);
   Step("rename " + temp + " -> " + p);
   return 0;
 }
@@ -309,6 +319,8 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
     }
   }
   for (auto& [path, node] : moved) nodes_[path] = std::move(node);
+  EntriesChanged(f);
+  EntriesChanged(t);
   Step("rename " + f + " -> " + t);
   return 0;
 }
@@ -320,6 +332,7 @@ int FakeFileSystem::Remove(const std::string& path) {
   if (it == nodes_.end()) return ParentOk(p) == ENOTDIR ? ENOTDIR : ENOENT;
   if (it->second.folder) return EISDIR;
   nodes_.erase(it);
+  EntriesChanged(p);
   Step("unlink " + p);
   return 0;
 }
@@ -401,6 +414,7 @@ int FakeFileSystem::MakeFolder(const std::string& path) {
   if (nodes_.count(p)) return EEXIST;
   if (int err = ParentOk(p)) return err;
   nodes_[p] = Node{true, std::string(), Clock()};
+  EntriesChanged(p);
   Step("mkdir " + p);
   return 0;
 }
@@ -409,6 +423,7 @@ int FakeFileSystem::Append(const std::string& path, std::string_view bytes) {
   if (int err = Check(Op::Append)) return err;
   const std::string p = Normal(path);
   if (int err = ParentOk(p)) return err;
+  if (!nodes_.count(p)) EntriesChanged(p);
   Node& node = nodes_[p];
   if (int err = PlainOr(node)) return err;
   node.data.append(bytes);
@@ -439,7 +454,10 @@ int FakeFileSystem::Lock(const std::string& lockPath, int& handle) {
   }
   // The lock file is made as open(O_CREAT) would make it: no step of its
   // own, as no data file depends on it.
-  if (it == nodes_.end()) nodes_[p] = Node{false, std::string(), Clock()};
+  if (it == nodes_.end()) {
+    nodes_[p] = Node{false, std::string(), Clock()};
+    EntriesChanged(p);
+  }
   handle = nextHandle_++;
   locks_[handle] = p;
   lockLog.push_back("lock " + p);

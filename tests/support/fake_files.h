@@ -72,7 +72,8 @@ class FakeFileSystem : public FileSystem {
   unsigned Mode(const std::string& path) const;
   void SetMode(const std::string& path, unsigned mode);
   unsigned umaskBits = 022;
-  // Sets a file's modification time (its inode stays).
+  // Sets a file's modification time (its inode stays; its folder is left
+  // as it was).
   void Touch(const std::string& path, TDateTime when);
   // Something other than a plain file, as anyone who may write to the
   // folder could put one: a symbolic link (to a file outside, say; Stat
@@ -179,6 +180,9 @@ class FakeFileSystem : public FileSystem {
   int ParentOk(const std::string& path) const;
   const Node* Find(const std::string& path) const;
   static std::string Parent(const std::string& path);
+  // A name in the folder of normal was made, replaced or removed: the
+  // folder's modification time moves to now, as a real folder's does.
+  void EntriesChanged(const std::string& normal);
   TDateTime Clock() const;
   int Replace(const std::string& path, std::string_view contents, bool sync);
 

@@ -6,13 +6,6 @@
 
 #include "doorkit/door.h"
 #include "doorkit/outbuf.h"
-#include "game/common/music.h"
-#include "game/multiplayer/online.h"
-#include "game/multiplayer/storage.h"
-#include "game/kingdom/turnlog.h"
-#include "game/common/globals.h"
-#include "game/shell/globals.h"
-#include "game/common/sysoplog.h"
 
 namespace fs = std::filesystem;
 
@@ -25,18 +18,15 @@ FakePlatform::FakePlatform() {
   ownsGameDir_ = true;
   SetEnv(this);
   ResetDoorState();
-  ResetGameState();
 }
 
 FakePlatform::FakePlatform(const std::string& gameDirPath) : gameDir(gameDirPath) {
   SetEnv(this);
   ResetDoorState();
-  ResetGameState();
 }
 
 FakePlatform::~FakePlatform() {
   ResetDoorState();
-  ResetGameState();
   SetEnv(nullptr);
   if (!ownsGameDir_) return;
   std::error_code ec;
@@ -167,13 +157,4 @@ void ResetDoorState() {
   // sent so far; the tests of held output switch holding on.
   OutBufHold(false);
   ClearExitProcs();  // forget what an earlier test installed
-}
-
-void ResetGameState() {
-  GlobalsReset();
-  MusicReset();
-  TurnLogReset();
-  OnlineReset();
-  ForgetGameBriefs();
-  SysopLogReset();
 }

@@ -162,10 +162,9 @@ class FakePlatform : public Platform {
   bool ownsGameDir_ = false;  // a real temporary folder, removed at the end
 };
 
-// Put every program-wide variable back to its start-up value: the door
-// layer's session records, hooks and transport, and the game's own; but
-// the door's output is not held (see OutBufHold). A fake
-// does both when it is installed and again when it goes, so no test sees
-// what an earlier one left.
+// Put the door layer's program-wide variables back to their start-up
+// values: the session records, hooks and transport; but the door's output
+// is not held (see OutBufHold). A fake does this when it is installed and
+// again when it goes, so no test sees what an earlier one left. The game's
+// own state is the game's tests' to reset (support/game_state.h).
 void ResetDoorState();
-void ResetGameState();

@@ -7,7 +7,7 @@
 
 #include "game/multiplayer/gamestate.h"
 #include "game/multiplayer/storage.h"
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 // The players' part of a game; an empty p2 means nobody has joined yet.
 struct TwoCallers {

@@ -48,7 +48,7 @@
 #include "game/records/scores.h"
 #include "game/shell/config.h"
 #include "game/common/globals.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/lock_probe.h"
 
 namespace {
@@ -159,7 +159,7 @@ bool OnlineAfter(uint32_t updates) { return updates != 0 && updates % 4 != 0; }
 
 // ---- the writers (each runs until it is killed) ---------------------------
 
-[[noreturn]] void KlassicWriter(FakePlatform& fake, Life& life, int id) {
+[[noreturn]] void KlassicWriter(GamePlatform& fake, Life& life, int id) {
   HoldAliasForWrite = Alias('K', id);
   fake.nowMs = 0;
   for (uint32_t i = 0;; ++i) {
@@ -178,7 +178,7 @@ bool OnlineAfter(uint32_t updates) { return updates != 0 && updates % 4 != 0; }
   }
 }
 
-[[noreturn]] void RankingsWriter(FakePlatform& fake, Life& life, int id) {
+[[noreturn]] void RankingsWriter(GamePlatform& fake, Life& life, int id) {
   fake.nowMs = 0;
   TPlayer first("King", Alias('R', id, "a"), true), second("Queen", Alias('R', id, "b"), false);
   for (uint32_t i = 0;; ++i) {
@@ -190,7 +190,7 @@ bool OnlineAfter(uint32_t updates) { return updates != 0 && updates % 4 != 0; }
   }
 }
 
-[[noreturn]] void OnlineWriter(FakePlatform& fake, Life& life, int id) {
+[[noreturn]] void OnlineWriter(GamePlatform& fake, Life& life, int id) {
   HoldAliasForWrite = Alias('O', id);
   fake.nowMs = 0;  // every online writer on one clock: nobody expires anybody
   for (uint32_t i = 0;; ++i) {
@@ -210,7 +210,7 @@ bool OnlineAfter(uint32_t updates) { return updates != 0 && updates % 4 != 0; }
 // before); ancient ones ten days ago, so that the pass removes them
 // altogether. The kingdoms' counters are left alone but for player 1's
 // score, which counts the turns saved.
-[[noreturn]] void GamesWriter(FakePlatform& fake, Life& life, int id) {
+[[noreturn]] void GamesWriter(GamePlatform& fake, Life& life, int id) {
   const std::string a = Alias('G', id, "a"), b = Alias('G', id, "b");
   TPlayer kingdomB("King", b, false);
   for (int g = 0;; ++g) {
@@ -276,7 +276,7 @@ bool OnlineAfter(uint32_t updates) { return updates != 0 && updates % 4 != 0; }
 }
 
 // The expiry pass over and over, with the listings read between.
-[[noreturn]] void ExpiryWriter(FakePlatform& fake, Life& life, int) {
+[[noreturn]] void ExpiryWriter(GamePlatform& fake, Life& life, int) {
   HoldAliasForWrite = "Sysop";
   Config.DaysUntilExpire = 2;
   fake.nowMs = 12 * kHourMs;
@@ -292,7 +292,7 @@ bool OnlineAfter(uint32_t updates) { return updates != 0 && updates % 4 != 0; }
   }
 }
 
-[[noreturn]] void RunWriter(FakePlatform& fake, Life& life, int id) {
+[[noreturn]] void RunWriter(GamePlatform& fake, Life& life, int id) {
   fake.Seed(7000 + id);
   stepsLeft = life.killAfterSteps;
   try {
@@ -335,7 +335,7 @@ int IdOf(const std::string& alias) { return std::atoi(alias.c_str() + 1); }
 
 class CrashSafety : public ::testing::Test {
  protected:
-  FakePlatform fake;
+  GamePlatform fake;
   int lifeCount = 0;
   int maxLives = 0;
   int kills = 0;

@@ -29,7 +29,7 @@
 #include "game/multiplayer/gamestate.h"
 #include "game/multiplayer/rankings.h"
 #include "game/multiplayer/storage.h"
-#include "support/engine_support.h"
+#include "support/game_world.h"
 #include "support/game_files.h"
 #include "support/pty_session.h"
 

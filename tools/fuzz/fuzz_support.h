@@ -9,7 +9,7 @@
 
 #include "doorkit/filesystem.h"
 #include "support/fake_files.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace fuzz {
 
@@ -17,13 +17,14 @@ inline std::string Bytes(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// One run's world: the fake platform, and a game directory that only the
+// One run's world: the fake platform (the game's program-wide state as at
+// start-up, put back again when the run ends), and a game directory that only the
 // in-memory file system holds. Nothing a run does reaches the disk, so a run
 // costs no system call for its files (a real folder, its fsyncs and its
 // removal cost more than most inputs' own work), and runs cannot leave
 // anything behind.
 struct World {
-  FakePlatform fake{"/qgs/"};
+  GamePlatform fake{"/qgs/"};
   FakeFileSystem files;
   World() { files.AddFolder(fake.gameDir); }
 };

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "support/fake_files.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/lock_probe.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +23,7 @@ namespace {
 
 class DataFileTest : public ::testing::Test {
  protected:
-  FakePlatform fake;  // for its temporary folder
+  GamePlatform fake;  // for its temporary folder
   std::string Path(const std::string& name) { return fake.gameDir + name; }
   std::vector<std::string> Names() {
     std::vector<std::string> names;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ TEST(DateTime, RoundTripsToTheSecondAcrossTheWindow) {
 }
 
 TEST(DateTime, TheWindowFollowsThePlatformClock) {
-  FakePlatform fake;  // 9 December 2026
+  GamePlatform fake;  // 9 December 2026
   TDateTime t;
   ASSERT_TRUE(TryStrToDateTime("1-1-09", t));
   EXPECT_EQ(YearOf(t), 2009);

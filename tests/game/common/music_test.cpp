@@ -2,12 +2,12 @@
 
 #include "doorkit/AnsiMusicMini.h"
 #include "game/common/music.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
 TEST(MusicTest, PlayMusicAndBeatWithSoundOnAndOff) {
-  FakePlatform fake;
+  GamePlatform fake;
   const std::string tune = "MFT64L64O5CDP32CDP32CDP16";  // 25 characters
   Music = true;
   PlayBeat(tune, 0);

@@ -8,12 +8,12 @@
 #include "game/common/datafile.h"
 #include "game/common/datetime.h"
 #include "game/common/globals.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
 TEST(SysopLogTest, OneLinePerFailureCreatedOnlyWhenNeeded) {
-  FakePlatform fake;
+  GamePlatform fake;
   const std::string log = fake.gameDir + "qgs.log";
   EXPECT_FALSE(std::filesystem::exists(log));
 
@@ -38,7 +38,7 @@ TEST(SysopLogTest, OneLinePerFailureCreatedOnlyWhenNeeded) {
 }
 
 TEST(SysopLogTest, AFullLogMovesToQgsLog1AndStartsAgain) {
-  FakePlatform fake;
+  GamePlatform fake;
   const std::string log = fake.gameDir + "qgs.log";
   const std::string full(kSysopLogBytes - 1, 'a');
   ASSERT_EQ(Files().Append(log, full), 0);

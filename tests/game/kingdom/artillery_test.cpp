@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "support/engine_support.h"
+#include "support/game_world.h"
 #include "game/kingdom/artillery.h"
 
 namespace {
@@ -16,10 +16,10 @@ const std::string kNoDamage = Tune("MFT32L2O1L8dL4C");
 const std::string BOOM = "**BOOM!** " + kBoomBeat;
 const std::string BANG = "**BANG!** " + kBoomBeat;
 
-class ArtilleryTest : public EngineTest {};
+class ArtilleryTest : public GameWorldTest {};
 
 TEST_F(ArtilleryTest, HitsFollowTheWeightedPickAndStopOnABeatenArmy) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Computer, {.Kastle = 3,
                           .Soldiers = 2,
                           .Civilians = 10,
@@ -46,7 +46,7 @@ TEST_F(ArtilleryTest, HitsFollowTheWeightedPickAndStopOnABeatenArmy) {
                                               .Assassins = 1,
                                               .Guards = 1}));
   EXPECT_EQ(Player->Score, 2);
-  EXPECT_EQ(Log(), Lines({"[MUSIC:GRONEL_BOOMS:1]", "[TEXT:Killed 2 soldiers]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[MUSIC:GRONEL_BOOMS:1]", "[TEXT:Killed 2 soldiers]"}));
 }
 
 TEST_F(ArtilleryTest, EveryRowOfTheTableAimingAtTheKastle) {
@@ -87,7 +87,7 @@ TEST_F(ArtilleryTest, EveryRowOfTheTableAimingAtTheKastle) {
        "Destroyed 1 kastle points"},
   };
   for (const Case& c : cases) {
-    StartLog();
+    StartTurnLog();
     SetCounters(*Player, one);
     Computer->Score = 0;
     fake.Draws({1, c.pick, 0});
@@ -97,12 +97,12 @@ TEST_F(ArtilleryTest, EveryRowOfTheTableAimingAtTheKastle) {
     EXPECT_EQ(fake.TakeOut(), A(11) + BANG + CRLF + CRLF + c.line + CRLF + CRLF) << c.pick;
     EXPECT_EQ(GetCounters(*Player), c.after) << c.pick;
     EXPECT_EQ(Computer->Score, c.score) << c.pick;
-    EXPECT_EQ(Log(), Lines({"[MUSIC:SLINGARD_BOOMS:1]", "[TEXT:" + c.log + "]"})) << c.pick;
+    EXPECT_EQ(TurnLog(), Lines({"[MUSIC:SLINGARD_BOOMS:1]", "[TEXT:" + c.log + "]"})) << c.pick;
   }
 }
 
 TEST_F(ArtilleryTest, NoiseBecomesBoomsSevenToALine) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Computer, {.Kastle = 1, .Soldiers = 1, .Slingards = 8});
   // Two units of four slingard hits each (100,000 noise apiece): three booms
   // after the first unit, four after the second, the remainder at the end.
@@ -110,16 +110,16 @@ TEST_F(ArtilleryTest, NoiseBecomesBoomsSevenToALine) {
   Player->DoDamage(Computer.get(), 2, true, "SLINGARD");
   EXPECT_EQ(fake.TakeOut(), A(14) + BOOM + BANG + BOOM + BOOM + BOOM + BOOM + BOOM + CRLF + BANG +
                                 CRLF + CRLF + A(11) + "You destroyed 8 slingards!" + CRLF + CRLF);
-  EXPECT_EQ(Log(), Lines({"[MUSIC:SLINGARD_BOOMS:8]", "[TEXT:Destroyed 8 slingards]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[MUSIC:SLINGARD_BOOMS:8]", "[TEXT:Destroyed 8 slingards]"}));
 }
 
 TEST_F(ArtilleryTest, AVolleyThatHitsNothing) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Computer, {.Kastle = 100, .Soldiers = 100});
   fake.Draws({0, 0, 0});  // three units, no hits
   Player->DoDamage(Computer.get(), 3, true, "GRONEL");
   EXPECT_EQ(fake.TakeOut(), A(14) + A(142) + "No damage!" + kNoDamage + CRLF);
-  EXPECT_EQ(Log(), Lines({"[TEXT:No damage!]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[TEXT:No damage!]"}));
 
   Computer->DoDamage(Player.get(), 0, false, "GRONEL");
   EXPECT_EQ(fake.TakeOut(), A(11, kAfterBlink) + A(139) + "No damage!" + kNoDamage + CRLF);
@@ -138,7 +138,7 @@ TEST_F(ArtilleryTest, TheFirstHitLandsEvenOnABeatenKingdom) {
 }
 
 TEST_F(ArtilleryTest, GronelVolleyStrengthIsDrawnAfterTheAnnouncement) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Player, {.Kastle = 100, .Soldiers = 1, .Gronels = 250});
   SetCounters(*Computer, {.Kastle = 100, .Soldiers = 100});
   fake.Draws({0});
@@ -147,7 +147,7 @@ TEST_F(ArtilleryTest, GronelVolleyStrengthIsDrawnAfterTheAnnouncement) {
   EXPECT_EQ(fake.TakeOut(), CRLF + A(14) + "Firing Gronels!" + CRLF +
                                 Tune("MFO1L64T128BAAGGFFEEDDCP4") + CRLF + A(14) + A(142) +
                                 "No damage!" + kNoDamage + CRLF);
-  EXPECT_EQ(Log(), Lines({"[ACTION:gronel_attack_men]", "[TEXT:No damage!]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[ACTION:gronel_attack_men]", "[TEXT:No damage!]"}));
 
   // The computer names the target; any number of gronels draws safely.
   struct Case {
@@ -165,7 +165,7 @@ TEST_F(ArtilleryTest, GronelVolleyStrengthIsDrawnAfterTheAnnouncement) {
 }
 
 TEST_F(ArtilleryTest, SlingardVolleyStrength) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Computer, {.Kastle = 100, .Soldiers = 1, .Slingards = 3});
   SetCounters(*Player, {});        // nothing to hit: one empty pick, then every hit is skipped
   fake.Draws({1, 1499, 0, 1, 0});  // 1500 + nothing + 1
@@ -176,7 +176,7 @@ TEST_F(ArtilleryTest, SlingardVolleyStrength) {
             Draws({2, 1500, 2, 2, 1500}));
   EXPECT_EQ(std::count(fake.drawsAsked.begin(), fake.drawsAsked.end(), 7), 1501);
   EXPECT_NE(fake.TakeOut().find("Firing slingard at your men!\r\n"), std::string::npos);
-  EXPECT_EQ(Log(), Lines({"[ACTION:slingard_attack_men]", "[MUSIC:SLINGARD_BOOMS:0]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[ACTION:slingard_attack_men]", "[MUSIC:SLINGARD_BOOMS:0]"}));
 }
 
 TEST_F(ArtilleryTest, HugePilesAreSummedWithoutOverflow) {
@@ -198,7 +198,7 @@ TEST_F(ArtilleryTest, HugePilesAreSummedWithoutOverflow) {
 }
 
 // Every draw at its highest value, without recording them.
-class HighestDrawPlatform : public FakePlatform {
+class HighestDrawPlatform : public GamePlatform {
  public:
   int64_t Random(int64_t n) override { return n > 0 ? n - 1 : 0; }
 };

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ std::string Opening(const std::string& whoPasses) {
 
 const std::string kClosingPause = CRLF + A(10) + kPressAnyKey + A(10) + CRLF;
 
-class AssassinTest : public EngineTest {};
+class AssassinTest : public GameWorldTest {};
 
 TEST_F(AssassinTest, CaughtAfterAKillAndAPass) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Player, {.Assassins = 2});
   SetCounters(*Computer, {.Guards = 5});
   fake.Draws({1, 3, 0});
@@ -36,13 +36,13 @@ TEST_F(AssassinTest, CaughtAfterAKillAndAPass) {
   EXPECT_EQ(Player->Assassins, 1);  // spent all the same
   EXPECT_EQ(Computer->Guards, 4);   // the killed guard stays dead
   EXPECT_EQ(Player->Score, 0);      // nothing for guards passed on a failed attempt
-  EXPECT_EQ(Log(), Lines({"[ACTION:assassin]", "[TEXT:Attempting infiltration!]", "[TEXT:GUARDS:5]",
-                          "[TEXT:ASSASSIN_KILL:1]", "[TEXT:ASSASSIN_PASS:2]",
-                          "[TEXT:The assassin was blocked by guards!]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[ACTION:assassin]", "[TEXT:Attempting infiltration!]",
+                              "[TEXT:GUARDS:5]", "[TEXT:ASSASSIN_KILL:1]", "[TEXT:ASSASSIN_PASS:2]",
+                              "[TEXT:The assassin was blocked by guards!]"}));
 }
 
 TEST_F(AssassinTest, TheCallersAssassinPoisonsKingComputer) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Player, {.Score = 7, .Assassins = 1});
   SetCounters(*Computer, {.Guards = 2});
   fake.Draws({2, 4});
@@ -60,7 +60,7 @@ TEST_F(AssassinTest, TheCallersAssassinPoisonsKingComputer) {
                 kClosingPause);
   EXPECT_EQ(Player->Score, 2007);
   EXPECT_EQ(Computer->Guards, 2);
-  EXPECT_EQ(Log().back(), "[TEXT:The assassin was successful! You have been eliminated!]");
+  EXPECT_EQ(TurnLog().back(), "[TEXT:The assassin was successful! You have been eliminated!]");
 }
 
 TEST_F(AssassinTest, ComputersAssassinFacingNoGuards) {

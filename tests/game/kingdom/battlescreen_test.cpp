@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "doorkit/ansiwrite.h"
-#include "support/engine_support.h"
+#include "support/game_world.h"
 #include "support/screen_support.h"
 
 namespace {
@@ -22,7 +22,7 @@ std::string Row(const std::string& label, const std::string& left, const std::st
   return V + label + left + " " + V + label + right + " " + V + CRLF;
 }
 
-class BattleScreenTest : public EngineTest {};
+class BattleScreenTest : public GameWorldTest {};
 
 TEST_F(BattleScreenTest, HumanMoverWithFullAndEmptiestBars) {
   // Power 46 (a kastle of 23,000 alone fills the bar) against power 0 with

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 namespace {
 
@@ -11,10 +11,10 @@ using Draws = std::vector<int64_t>;
 
 const std::string kCharge = "MFT32O3L16CL8FL16CL8FL64CP64CP64CP64L8F";
 
-class CombatTest : public EngineTest {};
+class CombatTest : public GameWorldTest {};
 
 TEST_F(CombatTest, EachBoutDrawsItsVictimThenWhetherHeDies) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Player, {.Kastle = 100, .Soldiers = 4});
   SetCounters(*Computer, {.Kastle = 100, .Soldiers = 5});
   fake.Draws({0, 5,    // the defender is hit and dies
@@ -31,7 +31,7 @@ TEST_F(CombatTest, EachBoutDrawsItsVictimThenWhetherHeDies) {
                                 "King Computer lost 1 men and has 4 left!" + CRLF + CRLF + A(10) +
                                 kPressAnyKey + CRLF);
   EXPECT_EQ(Player->Score, 1);
-  EXPECT_EQ(Log(),
+  EXPECT_EQ(TurnLog(),
             Lines({"[ACTION:soldier_attack]", "[MUSIC:" + kCharge + "]", "[TEXT:Forces engaging!]",
                    "[RESULT:soldier_loss:1]", "[TEXT:Enemy lost 1 soldiers]"}));
 }
@@ -53,7 +53,7 @@ TEST_F(CombatTest, ComputerAttackingIsSummedUpForTheCallerFirst) {
 }
 
 TEST_F(CombatTest, AShoutEveryThousandBoutsSevenToALine) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Player, {.Kastle = 100, .Soldiers = 8000});
   SetCounters(*Computer, {.Kastle = 100, .Soldiers = 100000});
   fake.Keys("x");
@@ -68,7 +68,7 @@ TEST_F(CombatTest, AShoutEveryThousandBoutsSevenToALine) {
   const std::string out = fake.TakeOut();
   const std::string beat = Tune("MFO1T128L64CEB");
   size_t clashes = 0;
-  for (const std::string& line : Log()) clashes += line.rfind("[CLASH:", 0) == 0;
+  for (const std::string& line : TurnLog()) clashes += line.rfind("[CLASH:", 0) == 0;
   EXPECT_EQ(clashes, 8u);
   const size_t first = out.find(" * ");
   ASSERT_NE(first, std::string::npos);

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "doorkit/ansi.h"
-#include "game/kingdom/kingdoms_fixture.h"
+#include "support/game_world.h"
 
 namespace {
 
 const TForces kSteady = {15000, 3000, 15000, 250, 1, 2, 10, 18000, 250000};
 
-class ComputerTest : public KingdomsTest {
+class ComputerTest : public GameWorldTest {
  protected:
-  ComputerTest() {
+  ComputerTest() : GameWorldTest(kQueenTess) {
     SetForces(*Player, kSteady);
     SetForces(*Computer, kSteady);
     StartTurnLog();

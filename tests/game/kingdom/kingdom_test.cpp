@@ -3,12 +3,12 @@
 #include <climits>
 
 #include "game/kingdom/player.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
 TEST(KingdomTest, CreateDrawsTheStartingForcesInOrder) {
-  FakePlatform fake;
+  GamePlatform fake;
   fake.Draws({9999, 0, 4999, 99, 1, 3, 14, 2499, 99999});
   TPlayer p("Queen", "Ann", true);
   EXPECT_EQ(fake.drawsAsked,
@@ -29,7 +29,7 @@ TEST(KingdomTest, CreateDrawsTheStartingForcesInOrder) {
 }
 
 TEST(KingdomTest, Wording) {
-  FakePlatform fake;
+  GamePlatform fake;
   struct Case {
     const char* title;
     bool human;
@@ -52,7 +52,7 @@ TEST(KingdomTest, Wording) {
 }
 
 TEST(KingdomTest, PowerAndMonthsOfFood) {
-  FakePlatform fake;
+  GamePlatform fake;
   TPlayer p("King", "X", true);
   struct Case {
     int32_t kastle, soldiers, civilians, food;

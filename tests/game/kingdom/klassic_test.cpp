@@ -8,7 +8,7 @@
 
 #include "doorkit/ansi.h"
 #include "game/kingdom/klassic.h"
-#include "game/kingdom/kingdoms_fixture.h"
+#include "support/game_world.h"
 #include "support/file_text.h"
 
 namespace {
@@ -17,8 +17,10 @@ bool Shows(const std::string& out, const std::string& text) {
   return out.find(text) != std::string::npos;
 }
 
-class KlassicTest : public KingdomsTest {
+class KlassicTest : public GameWorldTest {
  protected:
+  KlassicTest() : GameWorldTest(kQueenTess) {}
+
   // The draws of a kingdom's starting forces that give exactly f.
   void DrawsFor(const TForces& f) {
     for (int64_t v :

@@ -2,13 +2,13 @@
 
 #include <climits>
 
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class ProduceTest : public EngineTest {
+class ProduceTest : public GameWorldTest {
  protected:
   // Everything up to the first report line.
   std::string Heading(int colour) {
@@ -17,7 +17,7 @@ class ProduceTest : public EngineTest {
 };
 
 TEST_F(ProduceTest, WorkedExample) {
-  StartLog();
+  StartTurnLog();
   SetCounters(
       *Player,
       {.Kastle = 15000, .Soldiers = 3000, .Civilians = 14000, .Gold = 18000, .Food = 250000});
@@ -35,7 +35,7 @@ TEST_F(ProduceTest, WorkedExample) {
       GetCounters(*Player),
       (Counters{
           .Kastle = 15000, .Soldiers = 3000, .Civilians = 14150, .Gold = 29150, .Food = 229850}));
-  EXPECT_EQ(Log(),
+  EXPECT_EQ(TurnLog(),
             Lines({"[TEXT:150 civilians immigrated]", "[TEXT:14150 gold collected in taxes]",
                    "[TEXT:3000 gold paid to soldiers]", "[TEXT:Treasury increased by 11150 gold]",
                    "[TEXT:6000 sacks of food consumed by army]",
@@ -44,7 +44,7 @@ TEST_F(ProduceTest, WorkedExample) {
 }
 
 TEST_F(ProduceTest, ShortagesOfGoldAndFoodForTheComputer) {
-  StartLog();
+  StartTurnLog();
   // No kastle worth immigrating to, an empty treasury and one sack of food.
   SetCounters(*Computer, {.Kastle = 99, .Soldiers = 40, .Civilians = 30, .Gold = 0, .Food = 1});
   Computer->Produce();
@@ -62,9 +62,10 @@ TEST_F(ProduceTest, ShortagesOfGoldAndFoodForTheComputer) {
           "* 1 sacks of food were consumed by King Computer's citizens.\r\n\r\n");
   EXPECT_EQ(GetCounters(*Computer),
             (Counters{.Kastle = 99, .Soldiers = 0, .Civilians = 1, .Gold = 0, .Food = 0}));
-  EXPECT_EQ(Log(), Lines({"[TEXT:30 gold collected in taxes]", "[TEXT:30 gold paid to soldiers]",
-                          "[TEXT:0 sacks of food consumed by army]",
-                          "[TEXT:1 sacks of food consumed by citizens]"}));
+  EXPECT_EQ(TurnLog(),
+            Lines({"[TEXT:30 gold collected in taxes]", "[TEXT:30 gold paid to soldiers]",
+                   "[TEXT:0 sacks of food consumed by army]",
+                   "[TEXT:1 sacks of food consumed by citizens]"}));
 }
 
 TEST_F(ProduceTest, EveryUnpaidSoldierDefectsFromAnEmptyTreasury) {
@@ -97,11 +98,11 @@ TEST_F(ProduceTest, TreasuryLineFollowsTheNetChange) {
 }
 
 TEST_F(ProduceTest, NoCiviliansStillLogsTheTaxLine) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Player, {.Gold = 5, .Food = 5});
   Player->Produce();
   EXPECT_EQ(fake.TakeOut(), Heading(2) + CRLF);
-  EXPECT_EQ(Log(), Lines({"[TEXT:0 gold collected in taxes]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[TEXT:0 gold collected in taxes]"}));
 }
 
 TEST_F(ProduceTest, CountersAtTheirLimitsStayInRange) {

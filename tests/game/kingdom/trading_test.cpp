@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "game/kingdom/goods.h"
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-class TradingTest : public EngineTest {};
+class TradingTest : public GameWorldTest {};
 
 TEST_F(TradingTest, ThreeSacksOfFoodBringFiveForOneGold) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Player, {.Soldiers = 50, .Civilians = 100, .Gold = 100, .Food = 1000});
   fake.Keys("3\r");
   EXPECT_TRUE(Player->Purchase(kFood));
@@ -47,11 +47,11 @@ TEST_F(TradingTest, ThreeSacksOfFoodBringFiveForOneGold) {
   EXPECT_EQ(Player->Food, 1005);
   EXPECT_EQ(Player->Gold, 99);
   // The log keeps the amount asked for and its price.
-  EXPECT_EQ(Log(), Lines({"[TEXT:PURCHASE:food:3:0.6]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[TEXT:PURCHASE:food:3:0.6]"}));
 }
 
 TEST_F(TradingTest, AnAmountAboveWhatTheGoldBuysAsksAgain) {
-  StartLog();
+  StartTurnLog();
   SetCounters(*Player, {.Gold = 250});
   fake.Keys("5\rm\r");
   EXPECT_TRUE(Player->Purchase(kGronels));
@@ -62,11 +62,11 @@ TEST_F(TradingTest, AnAmountAboveWhatTheGoldBuysAsksAgain) {
   EXPECT_EQ(Count(out, prompt), 2u);
   EXPECT_EQ(Player->Gronels, 2);
   EXPECT_EQ(Player->Gold, 50);
-  EXPECT_EQ(Log(), Lines({"[TEXT:PURCHASE:gronels:2:200]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[TEXT:PURCHASE:gronels:2:200]"}));
 }
 
 TEST_F(TradingTest, NothingBoughtWithoutAPositiveAffordableAmount) {
-  StartLog();
+  StartTurnLog();
   struct Case {
     int32_t gold;
     std::string keys;
@@ -90,7 +90,7 @@ TEST_F(TradingTest, NothingBoughtWithoutAPositiveAffordableAmount) {
     EXPECT_EQ(Player->Gold, c.gold);
     EXPECT_EQ(Player->Guards, 3);
   }
-  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(TurnLog().empty());
 }
 
 TEST_F(TradingTest, WagonLoadsRoundHalvesToEven) {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "doorkit/ansi.h"
-#include "game/kingdom/kingdoms_fixture.h"
+#include "support/game_world.h"
 #include "support/file_text.h"
 
 namespace {
@@ -14,9 +14,9 @@ const TForces kCaller = {15000, 3000, 14000, 250, 1, 2, 10, 18000, 250000};
 const TForces kEnemy = {15000, 100000, 15000, 250, 1, 2, 10, 18000, 250000};
 const std::string kPrompt = "*  A,C,D,F,K,P,Q,R,S,T,Z,$ or ? for Help -=> ";
 
-class TurnTest : public KingdomsTest {
+class TurnTest : public GameWorldTest {
  protected:
-  TurnTest() {
+  TurnTest() : GameWorldTest(kQueenTess) {
     SetForces(*Player, kCaller);
     SetForces(*Computer, kEnemy);
     DoorSession.TimeOn = fake.Now();

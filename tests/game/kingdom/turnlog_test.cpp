@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class TurnLogTest : public EngineTest {};
+class TurnLogTest : public GameWorldTest {};
 
 TEST_F(TurnLogTest, WithoutAListEveryOperationDoesNothing) {
   LogTurnAction("soldier_attack", "details");
@@ -25,17 +25,17 @@ TEST_F(TurnLogTest, WithoutAListEveryOperationDoesNothing) {
 }
 
 TEST_F(TurnLogTest, EachOperationAppendsItsLinesInOrder) {
-  StartLog();
+  StartTurnLog();
   LogTurnAction("assassin", "");
-  EXPECT_EQ(Log(), Lines({"[ACTION:assassin]"}));
+  EXPECT_EQ(TurnLog(), Lines({"[ACTION:assassin]"}));
   LogTurnAction("assassin", "at night");
   LogTurnResult("soldier_loss", "42");
   LogMusic("MFT80O5L64FP64CFP64F");
   LogText("No damage!");
   LogLine("Passed turn (no action)");
-  EXPECT_EQ(Log(), Lines({"[ACTION:assassin]", "[ACTION:assassin]", "[DETAIL:at night]",
-                          "[RESULT:soldier_loss:42]", "[MUSIC:MFT80O5L64FP64CFP64F]",
-                          "[TEXT:No damage!]", "Passed turn (no action)"}));
+  EXPECT_EQ(TurnLog(), Lines({"[ACTION:assassin]", "[ACTION:assassin]", "[DETAIL:at night]",
+                              "[RESULT:soldier_loss:42]", "[MUSIC:MFT80O5L64FP64CFP64F]",
+                              "[TEXT:No damage!]", "Passed turn (no action)"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string Beats(int n) {
 // The key ends the check with the prompt's line still open.
 const std::string kClosingPause = CRLF + A(10) + kPressAnyKey + A(10);
 
-class VictoryTest : public EngineTest {};
+class VictoryTest : public GameWorldTest {};
 
 TEST_F(VictoryTest, CallerLevelsTheComputersKastle) {
   SetCounters(*Player, {.Soldiers = 5});

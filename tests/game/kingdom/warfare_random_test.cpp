@@ -8,11 +8,11 @@
 #include <climits>
 #include <random>
 
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 namespace {
 
-class WarfareRandomTest : public EngineTest {
+class WarfareRandomTest : public GameWorldTest {
  protected:
   std::mt19937_64 chooser{2024};  // the test's own choices; the engine draws from the fake
 
@@ -56,7 +56,7 @@ class WarfareRandomTest : public EngineTest {
 };
 
 TEST_F(WarfareRandomTest, CountersStayInRangeAndTheVictoryCheckAgrees) {
-  StartLog();
+  StartTurnLog();
   fake.Keys(std::string(100000, ' '));
   RandomKingdom(*Player);
   RandomKingdom(*Computer);

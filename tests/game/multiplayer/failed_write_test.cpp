@@ -7,7 +7,7 @@
 #include "game/kingdom/player.h"
 #include "game/multiplayer/online.h"
 #include "game/multiplayer/rankings.h"
-#include "game/multiplayer/storage_support.h"
+#include "support/storage_support.h"
 #include "game/records/gamedata.h"
 #include "game/records/scores.h"
 #include "support/fake_files.h"

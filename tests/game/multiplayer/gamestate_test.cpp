@@ -8,7 +8,7 @@
 #include "game/common/datafile.h"
 #include "game/common/datetime.h"
 #include "game/kingdom/player.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/file_text.h"
 
 namespace {
@@ -108,7 +108,7 @@ TPvPGameState V12State() {
 
 class GameStateTest : public ::testing::Test {
  protected:
-  FakePlatform fake;
+  GamePlatform fake;
   std::string path = fake.gameDir + "game_1.dat";
 
   // A state whose every field holds something a load must either replace

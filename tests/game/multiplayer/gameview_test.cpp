@@ -4,8 +4,8 @@
 
 #include "doorkit/door.h"
 #include "game/common/textutil.h"
-#include "storage_support.h"
-#include "support/engine_support.h"
+#include "support/storage_support.h"
+#include "support/game_world.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "doorkit/door.h"
-#include "storage_support.h"
-#include "support/engine_support.h"
+#include "support/storage_support.h"
+#include "support/game_world.h"
 #include "support/fake_files.h"
 #include "support/file_text.h"
 
@@ -328,6 +328,65 @@ TEST_F(LobbyTest, ARedrawReadsOnlyTheChangedGamesAndShowsWhatAFreshReadWould) {
         kLabels[3] + A(142) + "7\r\n", kLabels[6] + A(13) + "5 6 9\r\n"}) {
     EXPECT_NE(redrawn.screen.find(shown), std::string::npos) << shown << "\n" << redrawn.screen;
   }
+}
+
+// A redraw with nothing changed neither lists a folder nor reads a file
+// again. A change shows at the next draw even when it leaves the folder's
+// time as it was at the listing before (within one tick of its clock).
+TEST_F(LobbyTest, AnUnchangedBoardIsNotListedAgainYetEveryChangeShows) {
+  FakeFileSystem files;
+  files.AddFolder(fake.gameDir);
+  InitializeGameDirs();
+  const std::string active = GetActiveGamesDir(), done = GetCompletedGamesDir();
+  for (int n = 1; n <= 3; ++n) {
+    Put(active, {.id = "a" + std::to_string(n), .number = n, .turn = "Bob"});
+  }
+  Put(done, {.id = "c1", .number = 8, .status = gsCompleted, .idleSeconds = kDay}, "King Bob");
+  const TDateTime written = fake.Now();
+  fake.Advance(10000);
+  struct Draw {
+    std::string screen;
+    int lists = 0, reads = 0;
+  };
+  auto draw = [&] {
+    const int lists = files.calls[FakeFileSystem::Op::List];
+    const int reads = files.calls[FakeFileSystem::Op::Read];
+    ShowGameLobby();
+    return Draw{fake.TakeOut(), files.calls[FakeFileSystem::Op::List] - lists,
+                files.calls[FakeFileSystem::Op::Read] - reads};
+  };
+  // The caller's turn, at the same size and time to the second as before.
+  auto callersTurn = [&](const std::string& id, int number) {
+    Put(active, {.id = id, .number = number, .turn = "Ann"});
+    files.Touch(active + Name(id), written);
+  };
+  auto yourTurn = [](const std::string& list) { return kLabels[3] + A(142) + list + "\r\n"; };
+
+  const Draw first = draw();
+  EXPECT_EQ(first.lists, 2);
+  const Draw second = draw();
+  EXPECT_EQ(second.screen, first.screen);
+  EXPECT_EQ(second.lists, 0);
+  EXPECT_EQ(second.reads, 0);
+
+  callersTurn("a1", 1);
+  const Draw third = draw();
+  EXPECT_NE(third.screen.find(yourTurn("1")), std::string::npos) << third.screen;
+  EXPECT_EQ(third.lists, 1);
+  EXPECT_EQ(third.reads, 1);
+
+  // At the very time of that listing: the folder's identity is the one it
+  // had then.
+  callersTurn("a2", 2);
+  const Draw fourth = draw();
+  EXPECT_NE(fourth.screen.find(yourTurn("1 2")), std::string::npos) << fourth.screen;
+  EXPECT_EQ(fourth.reads, 1);
+
+  fake.Advance(10000);
+  EXPECT_EQ(draw().screen, fourth.screen);
+  const Draw settled = draw();
+  EXPECT_EQ(settled.screen, fourth.screen);
+  EXPECT_EQ(settled.lists + settled.reads, 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "game/common/commit.h"
 #include "game/common/datafile.h"
 #include "game/common/gamedir.h"
-#include "game/multiplayer/storage_support.h"
+#include "support/storage_support.h"
 #include "game/records/gamedata.h"
 #include "game/records/scores.h"
 #include "support/door_startup.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "game/common/datafile.h"
-#include "play_support.h"
+#include "support/play_support.h"
 
 namespace {
 

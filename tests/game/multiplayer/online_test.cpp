@@ -9,9 +9,9 @@
 #include "game/common/datafile.h"
 #include "game/common/globals.h"
 #include "game/multiplayer/lobby.h"
-#include "support/engine_support.h"  // A: the bytes of DoorTextAttr
+#include "support/door_bytes.h"
 #include "support/fake_files.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/file_text.h"
 
 namespace {
@@ -22,7 +22,7 @@ const std::string kRule(44, '-');
 // The fake clock starts at 9-12-26 12:00:00.
 class OnlineTest : public ::testing::Test {
  protected:
-  FakePlatform fake;
+  GamePlatform fake;
   OnlineTest() {
     DoorSession.PipeWrite = false;
     HoldAliasForWrite = "Bob";

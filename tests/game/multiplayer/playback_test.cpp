@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/multiplayer/gamestate.h"
-#include "support/engine_support.h"
+#include "support/game_world.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string Times(const std::string& s, int n) {
   return out;
 }
 
-class PlaybackTest : public EngineTest {
+class PlaybackTest : public GameWorldTest {
  protected:
   TPvPGameState game;
 
@@ -316,10 +316,10 @@ TEST_F(PlaybackTest, ALoggedVolleyReplaysAsItWasFired) {
                           .Gold = 1000,
                           .Food = 100000});
   fake.Seed(7);
-  StartLog();
+  StartTurnLog();
   Player->GronelAttack(Computer.get(), true);
   const std::string fired = fake.TakeOut();
-  const std::string body = Body(Log());
+  const std::string body = Body(TurnLog());
   const size_t booms = Count(fired, "**BANG!** ") + Count(fired, "**BOOM!** ");
   ASSERT_GT(booms, 0u);
   EXPECT_EQ(Count(body, "**BANG!** ") + Count(body, "**BOOM!** "), booms);

@@ -7,7 +7,7 @@
 #include "game/common/datafile.h"
 #include "game/multiplayer/rankings.h"
 #include "game/common/gamedir.h"
-#include "play_support.h"
+#include "support/play_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "doorkit/door.h"
 #include "game/common/datafile.h"
 #include "game/kingdom/player.h"
-#include "support/engine_support.h"  // A: the bytes of DoorTextAttr
-#include "support/fake_platform.h"
+#include "support/door_bytes.h"
+#include "support/game_state.h"
 #include "support/file_text.h"
 
 namespace {
@@ -23,7 +23,7 @@ const std::string kRule(79, '-');
 
 class RankingsTest : public ::testing::Test, protected GameDirFiles {
  protected:
-  FakePlatform fake;
+  GamePlatform fake;
   RankingsTest() { DoorSession.PipeWrite = false; }
 
   // Loads the text as a rankings file and gives back what saving it writes

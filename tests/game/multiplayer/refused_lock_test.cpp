@@ -8,7 +8,7 @@
 #include "game/common/sysoplog.h"
 #include "game/multiplayer/online.h"
 #include "game/records/scores.h"
-#include "game/multiplayer/storage_support.h"
+#include "support/storage_support.h"
 #include "support/fake_files.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/multiplayer/online.h"
 #include "game/multiplayer/rankings.h"
 #include "game/common/globals.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/nodes.h"
 
 namespace {
@@ -47,7 +47,7 @@ void RunNode(int node) {
 std::vector<pid_t> StartNodes() { return StartNodesAtOnce(kNodes, RunNode); }
 
 TEST(SharedRankingsAndOnline, NoGameAndNoOnlineEntryIsLost) {
-  FakePlatform fake;
+  GamePlatform fake;
   std::vector<pid_t> nodes = StartNodes();
   ASSERT_EQ(nodes.size(), static_cast<size_t>(kNodes));
   for (pid_t pid : nodes) {

@@ -11,7 +11,7 @@
 
 #include "game/multiplayer/storage.h"
 #include "game/common/globals.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/nodes.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr int kNodes = 6;
 constexpr int kGamesPerNode = 12;
 
-void CreateGames(FakePlatform& fake, int node) {
+void CreateGames(GamePlatform& fake, int node) {
   fake.Seed(1000 + node);
   HoldAliasForWrite = "Node " + std::to_string(node);
   for (int game = 0; game < kGamesPerNode; ++game) {
@@ -31,7 +31,7 @@ void CreateGames(FakePlatform& fake, int node) {
 }
 
 TEST(StorageNodes, GamesCreatedOnManyNodesAtOnceGetTheirOwnNumbers) {
-  FakePlatform fake;
+  GamePlatform fake;
   InitializeGameDirs();
   std::vector<pid_t> nodes = StartNodesAtOnce(kNodes, [&](int node) { CreateGames(fake, node); });
   ASSERT_EQ(nodes.size(), static_cast<size_t>(kNodes));

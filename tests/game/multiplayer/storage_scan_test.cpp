@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "game/common/datafile.h"
-#include "storage_support.h"
+#include "support/storage_support.h"
 
 namespace {
 

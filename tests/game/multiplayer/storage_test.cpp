@@ -7,7 +7,7 @@
 #include "game/common/datafile.h"
 #include "game/kingdom/player.h"
 #include "game/multiplayer/rankings.h"
-#include "storage_support.h"
+#include "support/storage_support.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <sys/stat.h>
 
 #include "game/common/datafile.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/file_text.h"
 
 namespace {
 
 class GameDataTest : public ::testing::Test {
  protected:
-  FakePlatform fake;
+  GamePlatform fake;
   std::string path = fake.gameDir + "qgs.dat";
 
   static TGameData Read() {

@@ -11,7 +11,7 @@
 #include "game/records/gamedata.h"
 #include "game/records/scores.h"
 #include "support/fake_files.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const char* const kOldRecords =
 
 class KlassicResultTest : public ::testing::Test {
  protected:
-  FakePlatform env;
+  GamePlatform env;
   FakeFileSystem files;
 
   void SetUp() override {

@@ -7,7 +7,7 @@
 #include "doorkit/door.h"
 #include "game/common/datafile.h"
 #include "game/common/globals.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/file_text.h"
 
 namespace {
@@ -18,7 +18,7 @@ const std::string kColumns =
 
 class ScoresTest : public ::testing::Test, protected GameDirFiles {
  protected:
-  FakePlatform fake;  // 9 December 2026, 12:00:00
+  GamePlatform fake;  // 9 December 2026, 12:00:00
   ScoresTest() { HoldAliasForWrite = "Bob"; }
   ~ScoresTest() override { HoldAliasForWrite.clear(); }
 

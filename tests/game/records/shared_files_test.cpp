@@ -15,7 +15,7 @@
 #include "game/records/gamedata.h"
 #include "game/common/globals.h"
 #include "game/records/scores.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/nodes.h"
 
 namespace {
@@ -63,7 +63,7 @@ bool FilesLookWhole(const std::string& dir) {
 }
 
 TEST(SharedFiles, GamesFinishedOnManyNodesAtOnceAreAllCounted) {
-  FakePlatform fake;
+  GamePlatform fake;
   std::vector<pid_t> nodes = StartNodes();
   ASSERT_EQ(nodes.size(), static_cast<size_t>(kNodes));
 

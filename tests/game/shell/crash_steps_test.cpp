@@ -34,7 +34,7 @@
 #include "game/records/scores.h"
 #include "game/shell/tidy.h"
 #include "support/fake_files.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -328,7 +328,7 @@ const Change kChanges[] = {
 
 // The steps a change takes, run whole on a fresh disk.
 int64_t StepsOf(const Change& change) {
-  FakePlatform env;
+  GamePlatform env;
   FakeFileSystem files;
   files.AddFolder(env.gameDir);
   SetUpDisk();
@@ -345,7 +345,7 @@ TEST(CrashSteps, EveryChangeStoppedAtEveryStepIsWholeAfterAFreshStart) {
     EXPECT_GT(steps, 0) << change.name;
     for (int64_t k = 1; k <= steps; ++k) {
       SCOPED_TRACE(std::string(change.name) + ", died after step " + std::to_string(k));
-      FakePlatform env;
+      GamePlatform env;
       FakeFileSystem files;
       files.AddFolder(env.gameDir);
       SetUpDisk();
@@ -383,7 +383,7 @@ struct Footprint {
 };
 
 Footprint FootprintOf(const Change& change) {
-  FakePlatform env;
+  GamePlatform env;
   FakeFileSystem files;
   files.AddFolder(env.gameDir);
   SetUpDisk();
@@ -415,7 +415,7 @@ TEST(CrashSteps, EveryChangeWithEachReadFailingLeavesWhatItCouldNotReadAlone) {
     std::cout << "[ reads    ] " << change.name << ": " << clean.Reads.size() << "\n";
     for (size_t n = 1; n <= clean.Reads.size(); ++n) {
       SCOPED_TRACE(std::string(change.name) + ", read " + std::to_string(n) + " failed");
-      FakePlatform env;
+      GamePlatform env;
       FakeFileSystem files;
       files.AddFolder(env.gameDir);
       SetUpDisk();
@@ -476,7 +476,7 @@ std::string PlantUnfinishedLeftover(FakeFileSystem& files) {
 TEST(CrashSteps, EveryChangeBesideAnUnfinishedLeftoverLeavesItsFilesAlone) {
   for (const Change& change : kChanges) {
     SCOPED_TRACE(change.name);
-    FakePlatform env;
+    GamePlatform env;
     FakeFileSystem files;
     files.AddFolder(env.gameDir);
     SetUpDisk();

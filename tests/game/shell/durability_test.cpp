@@ -15,7 +15,7 @@
 #include "game/records/gamedata.h"
 #include "game/records/scores.h"
 #include "support/fake_files.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/game_files.h"
 
 namespace {
@@ -43,7 +43,7 @@ class DurabilityTest : public ::testing::Test {
   }
   std::string Folder(const std::string& dir) const { return files.Normal(dir); }
 
-  FakePlatform env{"/bbs/qgs/"};
+  GamePlatform env{"/bbs/qgs/"};
   FakeFileSystem files;
 };
 

@@ -13,7 +13,7 @@
 #include "game/multiplayer/gamestate.h"
 #include "game/multiplayer/storage.h"
 #include "game/shell/mainmenu.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const std::string kExtended = std::string("\0P\0H\0M\0K\0G\0O\0I\0Q\0;\0R", 20);
 // The bytes of a whole local session whose keys are `script`, with every
 // "|" replaced by `atMarks`.
 std::string Session(const std::string& script, const std::string& atMarks) {
-  FakePlatform fake;
+  GamePlatform fake;
   // Another caller's game waits for an opponent, so that the join has a list.
   InitializeGameDirs();
   std::unique_ptr<TPvPGameState> open = TPvPGameState::Create();

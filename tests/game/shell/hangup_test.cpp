@@ -20,7 +20,7 @@
 #include "game/multiplayer/gamestate.h"
 #include "game/multiplayer/storage.h"
 #include "game/shell/mainmenu.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/lock_probe.h"
 
 namespace {
@@ -177,7 +177,7 @@ void WriteDoor32(const std::string& dir) {
 TEST(HangUp, AtEveryPromptTheProcessEndsWithinTwoSeconds) {
   for (const Stop& stop : kStops) {
     SCOPED_TRACE(stop.where);
-    FakePlatform fake;
+    GamePlatform fake;
     WriteDoor32(fake.gameDir);
     if (stop.games) Games();
     for (const auto& [shown, keys] : stop.answers) fake.Answer(shown, keys);
@@ -281,7 +281,7 @@ TEST(HangUp, WhatAMoveDecidedIsSavedBeforeItsFirstPause) {
   };
   for (const Decided& c : cases) {
     SCOPED_TRACE(c.what);
-    FakePlatform fake;
+    GamePlatform fake;
     WriteDoor32(fake.gameDir);
     Games();
     if (c.setUp) c.setUp();

@@ -4,8 +4,8 @@
 #include "doorkit/door.h"
 #include "game/common/music.h"
 #include "game/shell/intro.h"
-#include "support/engine_support.h"
-#include "support/fake_platform.h"
+#include "support/game_world.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class IntroTest : public ::testing::Test {
     const size_t at = out.rfind(kContinue);
     return at == std::string::npos ? out : out.substr(at + kContinue.size());
   }
-  FakePlatform fake;
+  GamePlatform fake;
 };
 
 TEST_F(IntroTest, ACp437SessionPlaysTheSoundTestAndAsks) {

@@ -15,7 +15,7 @@
 #include "game/multiplayer/storage.h"
 #include "game/shell/tidy.h"
 #include "support/fake_files.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 #include "support/game_files.h"
 
 namespace {
@@ -34,7 +34,7 @@ class LeftoversTest : public ::testing::Test {
   std::string Log() const { return files.GetOr(Path("qgs.log")); }
   std::string Text(const std::string& name) const { return files.GetOr(Path(name), kNoFile); }
 
-  FakePlatform fake{"/bbs/qgs/"};
+  GamePlatform fake{"/bbs/qgs/"};
   FakeFileSystem files;
 };
 
@@ -184,7 +184,7 @@ TEST(Leftovers, ADamagedChangeRecordIsSetAsideAndLoggedAndTheDataFilesStayAsThey
   for (const Damaged& record : records) {
     for (const auto& [when, find] : finders) {
       SCOPED_TRACE(std::string(record.why) + ", " + when);
-      FakePlatform fake("/bbs/qgs/");
+      GamePlatform fake("/bbs/qgs/");
       FakeFileSystem files;
       files.AddFolder(fake.gameDir + "games");
       const std::string dir = fake.gameDir;

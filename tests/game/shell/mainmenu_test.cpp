@@ -10,8 +10,8 @@
 #include "game/common/music.h"
 #include "game/common/textutil.h"
 #include "game/kingdom/player.h"
-#include "support/engine_support.h"  // A: the bytes of DoorTextAttr
-#include "support/fake_platform.h"
+#include "support/door_bytes.h"
+#include "support/game_state.h"
 #include "support/file_text.h"
 #include "support/screen_support.h"
 
@@ -26,7 +26,7 @@ class MainMenuTest : public ::testing::Test {
     Music = true;
     Config = TConfig{};
   }
-  FakePlatform fake;
+  GamePlatform fake;
 };
 
 TEST_F(MainMenuTest, DrawsTheFramedMenuByteForByte) {
@@ -104,7 +104,7 @@ TEST_F(MainMenuTest, GameDirIsTheExecutablesFolder) {
 
 // Runs the whole program in local mode with the given keys after the login
 // (Enter), the introduction (Enter) and the sound question (N).
-std::string RunProgram(FakePlatform& fake, const std::string& keys) {
+std::string RunProgram(GamePlatform& fake, const std::string& keys) {
   fake.Keys("\r\rn" + keys);
   char arg0[] = "/usr/games/qgs";
   char* argv[] = {arg0, nullptr};

@@ -10,7 +10,7 @@
 
 #include "doorkit/outbuf.h"
 #include "game/shell/mainmenu.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const std::string kCommand = "or ? for Help -=> ";
 
 // Plays the main menu, a lobby redrawn by Enter, and a Klassic battle
 // screen redrawn by Enter; the caller hangs up at the next command prompt.
-void Play(FakePlatform& fake) {
+void Play(GamePlatform& fake) {
   std::ofstream(fake.gameDir + "DOOR32.SYS", std::ios::binary)
       << "2\r\n9\r\n38400\r\nTest BBS\r\n0\r\nAnn Real\r\nAnn\r\n100\r\n60\r\n1\r\n1\r\n";
   const std::vector<std::pair<std::string, std::string>> answers = {{"] to continue. -=> ", "\r"},
@@ -61,12 +61,12 @@ TEST(ScreenWrites, TheCallerGetsTheSameBytesAndEachScreenInOneSend) {
   std::string asWritten;
   size_t writesAsWritten = 0;
   {
-    FakePlatform fake;  // every write sent as it is made
+    GamePlatform fake;  // every write sent as it is made
     Play(fake);
     asWritten = fake.socketOut;
     writesAsWritten = fake.writes.size();
   }
-  FakePlatform fake;
+  GamePlatform fake;
   OutBufHold(true);
   Play(fake);
   EXPECT_EQ(fake.socketOut, asWritten);

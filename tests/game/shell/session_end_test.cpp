@@ -13,7 +13,7 @@
 #include "game/common/datafile.h"
 #include "game/multiplayer/online.h"
 #include "game/shell/mainmenu.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void WriteDoor32(const std::string& dir, const std::string& alias, int minutes) 
       << minutes << "\r\n1\r\n1\r\n";
 }
 
-std::string Log(const FakePlatform& fake) {
+std::string Log(const GamePlatform& fake) {
   std::string text;
   ReadFileText(fake.gameDir + "qgs.log", text);
   return text;
@@ -49,7 +49,7 @@ size_t Count(const std::string& text, const std::string& what) {
 const char* const kMultiMenu = "C,J,P,V,R,W,Q -=> ";
 
 // Ann looks at the online list, and then her session ends.
-void ToTheOnlineList(FakePlatform& fake) {
+void ToTheOnlineList(GamePlatform& fake) {
   fake.Answer("] to continue. -=> ", "\r");
   fake.Answer("[Y/N] -=> ", "N");
   fake.Answer("Select option: ", "M");
@@ -69,7 +69,7 @@ TEST(SessionEnd, EveryWayOutTakesTheCallerOffTheOnlineList) {
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.how);
-    FakePlatform fake;
+    GamePlatform fake;
     WriteDoor32(fake.gameDir, "Ann", ending.minutes);
     ToTheOnlineList(fake);
     if (ending.hangUp) fake.HangUpWhenShown("Press any key...");
@@ -83,7 +83,7 @@ TEST(SessionEnd, EveryWayOutTakesTheCallerOffTheOnlineList) {
 }
 
 TEST(SessionEnd, QuitTakesTheCallerOffTheListOnce) {
-  FakePlatform fake;
+  GamePlatform fake;
   WriteDoor32(fake.gameDir, "Ann", 60);
   ToTheOnlineList(fake);
   fake.Answer("Press any key...", " ");
@@ -99,7 +99,7 @@ TEST(NoCaller, MultiplayerStaysClosedAndTheLogSaysWhyOnce) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"-N1", "-S9"}, {"-N1", "-SSTDIO"}, {"-D{dir}DOOR32.SYS"}}) {
     SCOPED_TRACE(args.back());
-    FakePlatform fake;
+    GamePlatform fake;
     WriteDoor32(fake.gameDir, "", 60);
     std::vector<std::string> line = args;
     if (line[0] == "-D{dir}DOOR32.SYS") line[0] = "-D" + fake.gameDir + "DOOR32.SYS";
@@ -131,7 +131,7 @@ TEST(NoCaller, MultiplayerStaysClosedAndTheLogSaysWhyOnce) {
 TEST(NoCaller, AKingdomIsNeverNamedWithABlank) {
   // ENTER at the name takes the BBS's name; without one the question
   // stays until a name is given.
-  FakePlatform fake;
+  GamePlatform fake;
   fake.Answer("] to continue. -=> ", "\r");
   fake.Answer("[Y/N] -=> ", "N");
   fake.Answer("Select option: ", "K");
@@ -145,7 +145,7 @@ TEST(NoCaller, AKingdomIsNeverNamedWithABlank) {
 }
 
 TEST(DropFileArgument, ThePathMayFollowAsAnArgumentOfItsOwn) {
-  FakePlatform fake;
+  GamePlatform fake;
   WriteDoor32(fake.gameDir, "Ann", 60);
   fake.Answer("] to continue. -=> ", "\r");
   fake.Answer("[Y/N] -=> ", "N");
@@ -167,7 +167,7 @@ TEST(DropFileArgument, ADropFileThatCannotBeUsedIsNamedInTheLogWithTheReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
+    GamePlatform fake;
     const std::string path = fake.gameDir + c.name;
     if (c.make) std::ofstream(path) << "2\n";
     if (std::string(c.reason) == "not a file") MakeFolder(path);

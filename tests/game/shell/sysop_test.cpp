@@ -16,8 +16,8 @@
 #include "game/records/scores.h"
 #include "game/shell/sysop.h"
 #include "support/fake_files.h"
-#include "support/engine_support.h"
-#include "support/fake_platform.h"
+#include "support/game_world.h"
+#include "support/game_state.h"
 #include "support/game_files.h"
 
 namespace {
@@ -77,7 +77,7 @@ class SysopTest : public ::testing::Test {
     return RunSysopCommand(args, out);
   }
 
-  FakePlatform fake{"/bbs/qgs/"};
+  GamePlatform fake{"/bbs/qgs/"};
   FakeFileSystem files;
   std::string out;
 };

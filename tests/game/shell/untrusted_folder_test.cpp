@@ -17,7 +17,7 @@
 #include "game/shell/config.h"
 #include "game/common/sysoplog.h"
 #include "support/fake_files.h"
-#include "support/fake_platform.h"
+#include "support/game_state.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class UntrustedFolderTest : public ::testing::Test {
     return n;
   }
 
-  FakePlatform fake{"/bbs/qgs/"};
+  GamePlatform fake{"/bbs/qgs/"};
   FakeFileSystem files;
 };
 

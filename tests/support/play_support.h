@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "doorkit/door.h"
+#include "game/common/globals.h"
 #include "game/common/music.h"
 #include "game/kingdom/player.h"
+#include "game/kingdom/turnlog.h"
 #include "game/multiplayer/gamestate.h"
 #include "game/multiplayer/storage.h"
-#include "game/kingdom/turnlog.h"
-#include "game/common/globals.h"
-#include "support/engine_support.h"
-#include "support/fake_platform.h"
 #include "support/game_files.h"
+#include "support/game_state.h"
+#include "support/game_world.h"
 
 // A fake platform on which another node can act while the caller types.
-class NodesPlatform : public FakePlatform {
+class NodesPlatform : public GamePlatform {
  public:
   // Runs AAction just before the n-th key from now (1 = the next) is read.
   void BeforeKey(int n, std::function<void()> AAction) {
@@ -35,7 +35,7 @@ class NodesPlatform : public FakePlatform {
       action_ = nullptr;
       action();
     }
-    return FakePlatform::ConsoleReadKey();
+    return GamePlatform::ConsoleReadKey();
   }
 
  private:

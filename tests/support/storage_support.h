@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "game/common/globals.h"
 #include "game/multiplayer/gamestate.h"
 #include "game/multiplayer/storage.h"
-#include "game/common/globals.h"
-#include "support/fake_platform.h"
 #include "support/game_files.h"
+#include "support/game_state.h"
 
 // One game file's fields of interest.
 struct G {
@@ -26,7 +26,7 @@ struct G {
 
 class StorageTest : public ::testing::Test {
  protected:
-  FakePlatform fake;
+  GamePlatform fake;
 
   void SetUp() override {
     InitializeGameDirs();

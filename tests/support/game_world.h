@@ -1,21 +1,28 @@
-// Shared ground for the war engine's tests: a fake platform, the two
-// program-wide kingdoms set to chosen counters, and builders for the exact
-// bytes the door layer sends.
+// The world the game's tests share: the caller's kingdom and King Computer
+// in place as the program-wide Player and Computer, on a GamePlatform (so
+// the game's program-wide state starts as in a fresh process), with their
+// counters set and read in one line each, and the texts of the battle
+// screens that many tests expect.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "doorkit/door.h"
 #include "game/common/globals.h"
 #include "game/common/music.h"
 #include "game/kingdom/player.h"
 #include "game/kingdom/turnlog.h"
-#include "support/fake_platform.h"
+#include "support/door_bytes.h"
+#include "support/game_state.h"
 
+// Every counter of a kingdom.
 struct Counters {
   int32_t Score = 0, Kastle = 0, Soldiers = 0, Civilians = 0, Gronels = 0, Slingards = 0,
           Assassins = 0, Guards = 0, Gold = 0, Food = 0;
@@ -52,31 +59,24 @@ inline std::ostream& operator<<(std::ostream& os, const Counters& c) {
             << c.Gold << ", food " << c.Food << "}";
 }
 
-// ---- expected bytes ----
+// Every counter but the score, in the order of the battle screen.
+struct TForces {
+  int32_t Kastle, Soldiers, Civilians, Gronels, Slingards, Assassins, Guards, Gold, Food;
+};
 
-inline const std::string CRLF = "\r\n";
-
-// What DoorTextAttr(a) sends: a dark foreground resets with "0;" and
-// re-sends the background, a bright one sets bold; the blink bit turns
-// blinking on after the colours, and the first attribute without it after
-// a blinking one (afterBlink) turns blinking off.
-inline std::string A(int a, bool afterBlink = false) {
-  static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int fg = a & 15, bg = (a >> 4) & 7;
-  const std::string back = "\x1b[4" + std::to_string(ansi[bg]) + "m";
-  std::string sent = fg < 8 ? "\x1b[0;3" + std::to_string(ansi[fg]) + "m" + back + back
-                            : "\x1b[1;3" + std::to_string(ansi[fg - 8]) + "m" + back;
-  if (a & 0x80) {
-    sent += "\x1b[5m";
-  } else if (afterBlink) {
-    sent += "\x1b[25m";
-  }
-  return sent;
+inline void SetForces(TPlayer& p, const TForces& f) {
+  p.Kastle = f.Kastle;
+  p.Soldiers = f.Soldiers;
+  p.Civilians = f.Civilians;
+  p.Gronels = f.Gronels;
+  p.Slingards = f.Slingards;
+  p.Assassins = f.Assassins;
+  p.Guards = f.Guards;
+  p.Gold = f.Gold;
+  p.Food = f.Food;
 }
-inline constexpr bool kAfterBlink = true;
 
-// A game tune ("MF...") as the terminal receives it.
-inline std::string Tune(const std::string& tune) { return "\x1b[M" + tune.substr(1) + "\x0e"; }
+// ---- texts of the battle screens ----
 
 inline const std::string kPressAnyKey = "*[ Press any Key ]*";
 
@@ -90,36 +90,41 @@ inline std::string ThinkingBanner() {
          "0;36;40m\r\n\r\n\r\n";
 }
 
-// Counts the non-overlapping occurrences of what in text.
-inline size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-    ++n;
-  return n;
-}
+// ---- the world ----
 
-class EngineTest : public ::testing::Test {
+// The caller in a test world: the kingdom's title and name, and the alias
+// the drop file gave ("" as before any drop file is read).
+struct Caller {
+  std::string title = "King", name = "Arthur";
+  std::string alias;
+};
+// The caller of the tests that play whole turns and games.
+inline const Caller kQueenTess{"Queen", "Tess", "Sir Tester"};
+
+// Player is the caller's kingdom, Computer is King Computer, both with
+// every counter at zero; the door writes as the game has it (no pipe
+// codes), music is on and no turn is being logged.
+class GameWorldTest : public ::testing::Test {
  protected:
-  FakePlatform fake;
+  GamePlatform fake;
 
-  void SetUp() override {
+  explicit GameWorldTest(const Caller& caller = Caller{}) {
     DoorSession.PipeWrite = false;  // as the game runs
-    Music = true;
-    CurrentTurnActions.reset();
-    Player = TPlayer::Create("King", "Arthur", true);
+    HoldAliasForWrite = caller.alias;
+    DoorDropInfo.Alias = caller.alias;
+    Player = TPlayer::Create(caller.title, caller.name, true);
     Computer = TPlayer::Create("King", "Computer", false);
     fake.drawsAsked.clear();
   }
 
-  void TearDown() override {
-    Player.reset();
-    Computer.reset();
-    CurrentTurnActions.reset();
-    Music = true;
+  // Logs the turn from now on, as a Multiplayer turn does.
+  void StartTurnLog() { CurrentTurnActions = std::make_unique<std::vector<std::string>>(); }
+  // The turn's log so far (empty when no turn is logged).
+  const std::vector<std::string>& TurnLog() const {
+    static const std::vector<std::string> none;
+    return CurrentTurnActions ? *CurrentTurnActions : none;
   }
-
-  void StartLog() { CurrentTurnActions = std::make_unique<std::vector<std::string>>(); }
-  std::vector<std::string> Log() const {
-    return CurrentTurnActions ? *CurrentTurnActions : std::vector<std::string>{};
+  bool Logged(const std::string& line) const {
+    return std::find(TurnLog().begin(), TurnLog().end(), line) != TurnLog().end();
   }
 };
