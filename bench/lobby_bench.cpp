@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "doorkit/door.h"
@@ -24,24 +25,25 @@ namespace {
 // the caller (Ann) plays in one game in fifty. Nothing is due to expire, so
 // every draw finds the same board.
 //
-// On the real clock (ARealClock), the fake clock is first set to the time of
-// day and moved on 10 seconds after the files are written: the files' times
-// are then in the past, as on a board in use, and a redraw may keep the
-// summaries of the files it read. Otherwise the files are days ahead of the
-// fake clock, and every draw reads them all.
+// As on a board in use: the fake clock shows the time of day, and the files
+// and both folders were last written an hour before (a redraw keeps the
+// summaries of files, and trusts folders, whose last change has settled).
 class Board {
  public:
-  explicit Board(int AGames, bool ARealClock = false) {
-    if (ARealClock) fake.Advance(MsToRealTime());
+  explicit Board(int AGames) {
+    fake.Advance(MsToRealTime());
     Config = TConfig{};
     HoldAliasForWrite = "Ann";
     DoorSession.PipeWrite = false;
     InitializeGameDirs();
     for (int i = 1; i <= AGames; ++i) Write(i);
-    if (ARealClock) fake.Advance(10000);
+    for (const std::string& dir : {GetActiveGamesDir(), GetCompletedGamesDir()}) {
+      for (const auto& file : std::filesystem::directory_iterator(dir)) HourBack(file.path());
+      HourBack(dir);
+    }
   }
 
-  GamePlatform fake;
+  FakePlatform fake;
 
  private:
   // From the fake clock to the local time of day.
@@ -51,6 +53,11 @@ class Board {
     localtime_r(&t, &local);
     const double days = 25569.0 + static_cast<double>(t + local.tm_gmtoff) / 86400.0;
     return std::llround((days - fake.Now()) * 86400000.0);
+  }
+
+  static void HourBack(const std::filesystem::path& APath) {
+    std::filesystem::last_write_time(
+        APath, std::filesystem::last_write_time(APath) - std::chrono::hours(1));
   }
 
   void Write(int ANumber) {
@@ -117,7 +124,7 @@ void BM_LobbyRedrawBesideReadPass(benchmark::State& state) { LobbyBesideReadPass
 
 void LobbyBesideReadPass(benchmark::State& state, bool ARedraw) {
   using Clock = std::chrono::steady_clock;
-  Board board(static_cast<int>(state.range(0)), ARedraw);
+  Board board(static_cast<int>(state.range(0)));
   ShowGameLobby();
   Clock::duration read{}, lobby{};
   for (auto _ : state) {

@@ -260,7 +260,7 @@ class Door {
 // The first draw of a session (a fresh qgs, entering the Multiplayer menu,
 // every game file read), each beside a read pass of its own.
 void FirstDraw(const fs::path& ADir, int AGames, int AReps) {
-  std::vector<double> ratio, cpuRatio, lobby;
+  std::vector<double> ratio, cpuRatio, lobby, faults;
   for (int i = 0; i < AReps + 1; ++i) {
     Door door(ADir, false);
     const double c0 = CpuMs();
@@ -274,10 +274,13 @@ void FirstDraw(const fs::path& ADir, int AGames, int AReps) {
     lobby.push_back(l);
     ratio.push_back(l / r);
     cpuRatio.push_back(cost.cpuMs / rc);
+    faults.push_back(static_cast<double>(cost.faults));
   }
-  std::printf("%6d games  first draw %7.2f ms; wall first/read %4.2f (%.2f to %.2f), cpu %4.2f\n",
-              AGames, Median(lobby), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()), Median(cpuRatio));
+  std::printf(
+      "%6d games  first draw %7.2f ms; wall first/read %4.2f (%.2f to %.2f), cpu %4.2f; "
+      "%.0f page faults\n",
+      AGames, Median(lobby), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+      *std::max_element(ratio.begin(), ratio.end()), Median(cpuRatio), Median(faults));
   std::fflush(stdout);
 }
 

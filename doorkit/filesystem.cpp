@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -92,20 +93,29 @@ int OpenPlainFile(const std::string& path, int flags, int& fd, struct stat& st) 
 // alone on any failure, and fewer bytes than size is a failure (EIO).
 int ReadBounded(int fd, uint64_t size, std::string& contents) {
   if (size > kMaxReadBytes) return EFBIG;
-  std::string text;
-  text.reserve(static_cast<size_t>(size));
-  char buf[8192];
+  // Read straight into the text, with room for a byte more than the file
+  // holds: a read that gives the size and stops short of that room has met
+  // the end of a plain file, and no second read need say so (a listing
+  // reads thousands of small files).
+  std::string text(static_cast<size_t>(size) + 1, '\0');
+  size_t got = 0;
   for (;;) {
-    ssize_t n = Retry([&] { return read(fd, buf, sizeof buf); });
+    if (got == text.size()) {  // the file has grown since it was opened
+      if (got > kMaxReadBytes) return EFBIG;
+      text.resize(std::min<size_t>(text.size() * 2, kMaxReadBytes + 1));
+    }
+    ssize_t n = Retry([&] { return read(fd, text.data() + got, text.size() - got); });
     if (n < 0) return LastErrno();
     if (n == 0) break;
-    if (text.size() + static_cast<size_t>(n) > kMaxReadBytes) return EFBIG;
-    text.append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
+    if (got == size && got < text.size()) break;
   }
+  if (got > kMaxReadBytes) return EFBIG;
   // A data file is replaced by a rename, never cut in place: fewer bytes
   // than it held when opened means a read that ended early, not a shorter
   // file, and a part must never be taken for the whole.
-  if (text.size() < size) return EIO;
+  if (got < size) return EIO;
+  text.resize(got);
   contents = std::move(text);
   return 0;
 }

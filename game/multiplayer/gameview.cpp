@@ -30,7 +30,7 @@ const TGameBrief* FindGame(const TGameBriefs& AGames, int32_t ANumber) {
   for (const std::vector<TGameBrief>* folder : {&AGames.Active, &AGames.Completed}) {
     for (const TGameBrief& game : *folder) {
       TPvPGameState::FileDraw();
-      if (game.Summary.GameNumber == ANumber) return &game;
+      if (game.Summary().GameNumber == ANumber) return &game;
     }
   }
   return nullptr;

@@ -25,11 +25,11 @@ int32_t ValueOf(const std::string& AText) {
 }
 
 void Add(TGameNumberList& AList, const TGameBrief& AGame) {
-  AList.push_back({std::to_string(AGame.Summary.GameNumber), &AGame});
+  AList.push_back({std::to_string(AGame.Summary().GameNumber), &AGame});
 }
 
 void ListActive(TGameLists& ALists, const TGameBrief& AGame) {
-  const TGameSummary& s = AGame.Summary;
+  const TGameSummary& s = AGame.Summary();
   const std::string& me = HoldAliasForWrite;
   if (s.Status == gsWaitingForPlayers) {
     Add(ALists.NeedPlayers, AGame);
@@ -48,7 +48,7 @@ void ListActive(TGameLists& ALists, const TGameBrief& AGame) {
 }
 
 void ListCompleted(TGameLists& ALists, const TGameBrief& AGame, TDateTime ANow) {
-  const TGameSummary& s = AGame.Summary;
+  const TGameSummary& s = AGame.Summary();
   if (ElapsedMs(ANow, s.LastMoveDateOr(ANow)) >= kListCompletedMs) return;
   Add(ALists.Completed, AGame);
   const std::string& me = HoldAliasForWrite;

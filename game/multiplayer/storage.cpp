@@ -131,12 +131,11 @@ bool Settled(const FileInfo& AInfo, int64_t ANowNs) {
   return ANowNs - AInfo.ModifiedNs >= kSettledNs;
 }
 
-// A game file as the last listing read it.
+// A game file the last listing read and kept: settled when read, so its
+// summary holds while its identity does.
 struct KnownGame {
-  bool Kept = false;  // settled when read: the summary holds while the identity does
   FileInfo Identity;
-  TGameSummary Summary;
-  std::shared_ptr<const std::string> Text;
+  std::shared_ptr<const TGameFile> File;  // null: nothing kept
 };
 
 // A folder as the last listing found it. Every change of a game file puts
@@ -176,54 +175,49 @@ std::vector<KnownGame> Align(const std::vector<std::string>& AGames, KnownFolder
 class FolderReader {
  public:
   FolderReader(std::string ADir, bool ARemoveStaleTemps)
-      : dir_(std::move(ADir)), nowNs_(Files().NowNs()), year_(YearOf(Now())) {
+      : dir_(std::move(ADir)), path_(dir_), nowNs_(Files().NowNs()), year_(YearOf(Now())) {
     KnownFolder& last = g_folders[dir_];
     FileInfo identity;
     const bool identified =
         Files().Identify(dir_, identity) == 0 && identity.Kind == FileKind::Folder;
     unchanged_ = identified && last.Settled && last.Games && SameFile(identity, last.Identity);
     if (unchanged_) {
-      next_ = std::move(last);
-      old_ = std::move(next_.Known);
+      folder_ = std::move(last);
     } else {
       List(last);
-      next_.Identity = identity;
-      next_.Settled = identified && Settled(identity, nowNs_);
+      folder_.Identity = identity;
+      folder_.Settled = identified && Settled(identity, nowNs_);
     }
-    if (ARemoveStaleTemps) RemoveStaleTempFilesAmong(dir_, next_.Names, IsGameFileName);
-    next_.Known.resize(next_.Games->size());
-    old_.resize(next_.Games->size());
+    if (ARemoveStaleTemps) RemoveStaleTempFilesAmong(dir_, folder_.Names, IsGameFileName);
+    folder_.Known.resize(folder_.Games->size());
   }
-  ~FolderReader() { g_folders[dir_] = std::move(next_); }
+  ~FolderReader() { g_folders[dir_] = std::move(folder_); }
   FolderReader(const FolderReader&) = delete;
   FolderReader& operator=(const FolderReader&) = delete;
 
   const std::string& Dir() const { return dir_; }
   // The game files, sorted by name.
-  const std::vector<std::string>& Games() const { return *next_.Games; }
+  const std::vector<std::string>& Games() const { return *folder_.Games; }
 
   // The Ith game, with the draw its place makes.
   TGameBrief Read(size_t I) {
     TGameBrief game;
     game.FileName = Games()[I];
     game.Draw = TPvPGameState::FileDraw();
-    KnownGame& known = old_[I];
-    if (known.Kept && (unchanged_ || Unchanged(game.FileName, known.Identity))) {
-      game.Summary = known.Summary;
-      game.Text = known.Text;
-      next_.Known[I] = std::move(known);
+    KnownGame& known = folder_.Known[I];
+    path_.resize(dir_.size());
+    path_ += game.FileName;
+    if (known.File && (unchanged_ || Unchanged(known.Identity))) {
+      game.File = known.File;
       return game;
     }
-    std::string text;
-    FileInfo identity;
-    if (!ReadFileTextAndInfo(dir_ + game.FileName, text, identity)) {
-      game.Summary = TGameSummary::OfText(nullptr, year_);
-      return game;
-    }
-    game.Text = std::make_shared<const std::string>(std::move(text));
-    game.Summary = TGameSummary::OfText(game.Text.get(), year_);
-    if (identity.Kind == FileKind::File && Settled(identity, nowNs_)) {
-      next_.Known[I] = KnownGame{true, identity, game.Summary, game.Text};
+    known.File.reset();
+    auto file = std::make_shared<TGameFile>();
+    if (!ReadFileTextAndInfo(path_, file->Text, known.Identity)) return game;
+    file->Summary = TGameSummary::OfText(&file->Text, year_);
+    game.File = std::move(file);
+    if (known.Identity.Kind == FileKind::File && Settled(known.Identity, nowNs_)) {
+      known.File = game.File;
     }
     return game;
   }
@@ -233,40 +227,41 @@ class FolderReader {
   // holds the same game files: they are not sorted again (with thousands of
   // games, sorting their names costs more than listing them).
   void List(KnownFolder& ALast) {
-    if (Files().ListFolder(dir_, next_.Names) != 0) next_.Names.clear();
-    if (ALast.Games && next_.Names == ALast.Names) {
-      next_.Games = ALast.Games;
-      old_ = std::move(ALast.Known);
+    if (Files().ListFolder(dir_, folder_.Names) != 0) folder_.Names.clear();
+    if (ALast.Games && folder_.Names == ALast.Names) {
+      folder_.Games = ALast.Games;
+      folder_.Known = std::move(ALast.Known);
       return;
     }
     auto games = std::make_shared<std::vector<std::string>>();
-    for (const std::string& name : next_.Names) {
+    for (const std::string& name : folder_.Names) {
       if (IsGameFileName(name)) games->push_back(name);
     }
     std::sort(games->begin(), games->end());
-    old_ = Align(*games, ALast);
-    next_.Games = std::move(games);
+    folder_.Known = Align(*games, ALast);
+    folder_.Games = std::move(games);
   }
 
-  bool Unchanged(const std::string& AName, const FileInfo& AKnown) const {
+  // The file at path_ is still the one of AKnown.
+  bool Unchanged(const FileInfo& AKnown) const {
     FileInfo identity;
-    return Files().Identify(dir_ + AName, identity) == 0 && SameFile(identity, AKnown);
+    return Files().Identify(path_, identity) == 0 && SameFile(identity, AKnown);
   }
 
   std::string dir_;
+  std::string path_;  // dir_ + the name of the file at hand
   int64_t nowNs_;
   int year_;
   bool unchanged_ = false;
-  KnownFolder next_;
-  std::vector<KnownGame> old_;  // what the last listing kept, by place in Games()
+  KnownFolder folder_;
 };
 
 // A game the expiry pass has just written to "completed".
 TGameBrief Written(const std::string& AFileName, const TPvPGameState& AState, int64_t ADraw) {
   TGameBrief game;
   game.FileName = AFileName;
-  game.Summary = TGameSummary::Of(AState);
-  game.Text = std::make_shared<const std::string>(AState.ToText());
+  game.File =
+      std::make_shared<const TGameFile>(TGameFile{AState.ToText(), TGameSummary::Of(AState)});
   game.Draw = ADraw;
   return game;
 }
@@ -284,7 +279,7 @@ std::map<std::string, TGameBrief> CloseStaleGames(TDateTime ANow,
   for (size_t i = 0; i < reader.Games().size(); ++i) {
     const std::string& name = reader.Games()[i];
     TGameBrief game = reader.Read(i);
-    const TGameSummary& summary = game.Summary;
+    const TGameSummary& summary = game.Summary();
     if (IsFinished(summary.Status)) {
       // A move to "completed" that its node did not live to finish.
       if (!LeftoverTouches(dir + name) && RenameFile(dir + name, GetCompletedGamesDir() + name)) {
@@ -336,7 +331,7 @@ void DeleteOldGames(TDateTime ANow, std::map<std::string, TGameBrief>& AMoved,
     } else {
       game = reader.Read(i);
     }
-    const bool old = ElapsedMs(ANow, game.Summary.LastMoveDateOr(ANow)) >= kKeepCompletedMs;
+    const bool old = ElapsedMs(ANow, game.Summary().LastMoveDateOr(ANow)) >= kKeepCompletedMs;
     if (old && !LeftoverTouches(dir + name) && DeleteFile(dir + name)) continue;
     if (ARemaining) ARemaining->push_back(std::move(game));
   }
@@ -463,8 +458,13 @@ TGameScan ScanAllGames() {
   return scan;
 }
 
+const TGameSummary& TGameBrief::Summary() const {
+  static const TGameSummary kUnread = TGameSummary::OfText(nullptr, 0);
+  return File ? File->Summary : kUnread;
+}
+
 std::unique_ptr<TPvPGameState> TGameBrief::State() const {
-  return TPvPGameState::CreateFromText(Text.get(), Draw);
+  return TPvPGameState::CreateFromText(File ? &File->Text : nullptr, Draw);
 }
 
 void ForgetGameBriefs() { g_folders.clear(); }

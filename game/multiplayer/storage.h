@@ -75,15 +75,22 @@ TGameList GetOpenGames();
 // node stopped) is moved on as it is, unranked.
 void CleanupExpiredGames();
 
+// A game file as a listing read it: its bytes and their summary.
+struct TGameFile {
+  std::string Text;
+  TGameSummary Summary;
+};
+
 // One game of a listing as the lobby shows it: its file name and its
 // summary, read as described at TGameBriefs.
 struct TGameBrief {
   std::string FileName;
-  TGameSummary Summary;
-  // The file's bytes as they were read, shared with the summaries kept for
-  // the next listing; null when the file could not be read.
-  std::shared_ptr<const std::string> Text;
+  // Shared with the summaries kept for the next listing; null when the
+  // file could not be read.
+  std::shared_ptr<const TGameFile> File;
   int64_t Draw = 0;  // the draw its place in the listing made
+  // File's summary; a blank state's when the file could not be read.
+  const TGameSummary& Summary() const;
   // The whole state, as LoadGameState gave it when the file was read (no
   // draw is made here).
   std::unique_ptr<TPvPGameState> State() const;
