@@ -14,14 +14,14 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh g++ cmake make libgtest-dev telnet
 dir=build/dev
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target qgs_tests >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target system_tests >/dev/null
 
 test=TwoNodes.PlayAWholeGameAsTwoTelnetCallersOfTheBbsHost
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 started=$(date +%s%3N)
 status=0
-timeout 120 "$dir/tests/qgs_tests" --gtest_filter="$test" >"$out" 2>&1 || status=$?
+timeout 120 "$dir/tests/system_tests" --gtest_filter="$test" >"$out" 2>&1 || status=$?
 took=$(($(date +%s%3N) - started))
 if [ "$status" -ne 0 ] || ! grep -qF "[       OK ] $test" "$out"; then
   cat "$out"

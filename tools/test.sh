@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layout (tools/format.sh), then builds and runs the whole test suite twice: a plain build, then one under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Each build also runs the
-# suite once more as a single process in a shuffled order, so that state one
+# suite once more, each test binary (one per floor, and the system tests) as a
+# single process in a shuffled order, so that state one
 # test leaves behind shows up in another (QGS_SHUFFLE_SEED=N repeats an order).
 # Last, every fuzz target runs briefly over its seed corpus (tools/fuzz.sh,
 # clang). The run ends with one summary of every step that ran.
@@ -33,18 +34,26 @@ print_summary() {
   rm -rf "$logs"
 }
 trap print_summary EXIT
-# The first number on a GoogleTest summary line ("[  PASSED  ] 396 tests.").
-first_number() {
-  grep -m1 -F "[$1]" "$2" | grep -o '[0-9][0-9]*' | head -1 || true
+# The sum of the first numbers on the GoogleTest summary lines ("[  PASSED  ]
+# 396 tests.") of one or more runs' output.
+first_numbers() {
+  local tag="$1" file sum=0 n
+  shift
+  for file in "$@"; do
+    n="$(grep -m1 -F "[$tag]" "$file" | grep -o '[0-9][0-9]*' | head -1 || true)"
+    sum=$((sum + ${n:-0}))
+  done
+  echo "$sum"
 }
-# "N passed, M skipped of T tests (X ms)" from a GoogleTest run's output.
+# "N passed, M skipped of T tests (X ms)" from GoogleTest runs' output.
 gtest_counts() {
   local passed skipped total took
-  passed="$(first_number '  PASSED  ' "$1")"
-  skipped="$(first_number '  SKIPPED ' "$1")"
-  total="$(first_number '==========' "$1")"
-  took="$(grep -m1 -F '[==========]' "$1" | grep -o '[0-9]* ms' || true)"
-  echo "${passed:-0} passed, ${skipped:-0} skipped of ${total:-?} tests ($took)"
+  passed="$(first_numbers '  PASSED  ' "$@")"
+  skipped="$(first_numbers '  SKIPPED ' "$@")"
+  total="$(first_numbers '==========' "$@")"
+  took="$(cat "$@" | grep -F '[==========]' | grep -o '[0-9]* ms' | grep -o '[0-9]*' \
+    | awk '{ms += $1} END {print ms + 0}')"
+  echo "$passed passed, $skipped skipped of $total tests ($took ms)"
 }
 
 for variant in plain sanitize; do
@@ -58,10 +67,16 @@ for variant in plain sanitize; do
   skipped="$(grep -c '(Skipped)' "$logs/ctest-$variant" || true)"
   summary+=("$variant, ctest: $(grep -m1 'tests passed' "$logs/ctest-$variant"), $skipped skipped;\
  $(grep -m1 'Total Test time' "$logs/ctest-$variant" | sed 's/ *Total Test time (real) = */in /')")
-  echo "One process, shuffled: $dir/tests/qgs_tests --gtest_shuffle --gtest_random_seed=$seed"
-  ASAN_OPTIONS=detect_leaks=1 "$dir/tests/qgs_tests" --gtest_shuffle --gtest_random_seed="$seed" \
-    --gtest_brief=1 | tee "$logs/shuffled-$variant"
-  summary+=("$variant, one process shuffled (seed $seed): $(gtest_counts "$logs/shuffled-$variant")")
+  # Each floor's test binary (tests/test_binaries.txt) as one process.
+  shuffled=()
+  while IFS= read -r binary; do
+    log="$logs/shuffled-$variant-$(basename "$binary")"
+    echo "One process, shuffled: $binary --gtest_shuffle --gtest_random_seed=$seed"
+    ASAN_OPTIONS=detect_leaks=1 "$binary" --gtest_shuffle --gtest_random_seed="$seed" \
+      --gtest_brief=1 | tee "$log"
+    shuffled+=("$log")
+  done <"$dir/tests/test_binaries.txt"
+  summary+=("$variant, one process a binary, shuffled (seed $seed): $(gtest_counts "${shuffled[@]}")")
 done
 bash tools/fuzz.sh | tee "$logs/fuzz"
 passed_targets="$(grep -c '^fuzz: .* passed (' "$logs/fuzz" || true)"
