@@ -146,8 +146,9 @@ struct KnownGame {
 struct KnownFolder {
   FileInfo Identity;                                      // taken before the folder was listed
   bool Settled = false;                                   // Identity can be trusted (see above)
-  std::vector<std::string> Names;                         // every name listed
-  std::shared_ptr<const std::vector<std::string>> Games;  // the game files among them, sorted
+  std::shared_ptr<const std::vector<std::string>> Games;  // the game files, sorted
+  std::vector<uint32_t> Order;                            // their places in *Games, as listed
+  std::vector<std::string> Others;                        // the other names, as listed
   std::vector<KnownGame> Known;                           // by place in *Games
 };
 std::unordered_map<std::string, KnownFolder> g_folders;
@@ -188,7 +189,7 @@ class FolderReader {
       folder_.Identity = identity;
       folder_.Settled = identified && Settled(identity, nowNs_);
     }
-    if (ARemoveStaleTemps) RemoveStaleTempFilesAmong(dir_, folder_.Names, IsGameFileName);
+    if (ARemoveStaleTemps) RemoveStaleTempFilesAmong(dir_, folder_.Others, IsGameFileName);
     folder_.Known.resize(folder_.Games->size());
   }
   ~FolderReader() { g_folders[dir_] = std::move(folder_); }
@@ -227,19 +228,45 @@ class FolderReader {
   // holds the same game files: they are not sorted again (with thousands of
   // games, sorting their names costs more than listing them).
   void List(KnownFolder& ALast) {
-    if (Files().ListFolder(dir_, folder_.Names) != 0) folder_.Names.clear();
-    if (ALast.Games && folder_.Names == ALast.Names) {
-      folder_.Games = ALast.Games;
+    std::vector<std::string> names;
+    if (Files().ListFolder(dir_, names) != 0) names.clear();
+    std::vector<std::string> games;
+    games.reserve(names.size());
+    for (std::string& name : names) {
+      (IsGameFileName(name) ? games : folder_.Others).push_back(std::move(name));
+    }
+    if (ALast.Games && SameListing(games, ALast)) {
+      folder_.Games = std::move(ALast.Games);
+      folder_.Order = std::move(ALast.Order);
       folder_.Known = std::move(ALast.Known);
       return;
     }
-    auto games = std::make_shared<std::vector<std::string>>();
-    for (const std::string& name : folder_.Names) {
-      if (IsGameFileName(name)) games->push_back(name);
+    std::vector<uint32_t> byName(games.size());
+    for (uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+    std::sort(byName.begin(), byName.end(),
+              [&games](uint32_t a, uint32_t b) { return games[a] < games[b]; });
+    auto sorted = std::make_shared<std::vector<std::string>>();
+    sorted->reserve(games.size());
+    folder_.Order.resize(games.size());
+    for (uint32_t place = 0; place < byName.size(); ++place) {
+      folder_.Order[byName[place]] = place;
+      sorted->push_back(std::move(games[byName[place]]));
     }
-    std::sort(games->begin(), games->end());
-    folder_.Known = Align(*games, ALast);
-    folder_.Games = std::move(games);
+    folder_.Known = Align(*sorted, ALast);
+    folder_.Games = std::move(sorted);
+  }
+
+  // The game files AGames, as listed, and the other names are those of
+  // ALast's listing, in the same order.
+  bool SameListing(const std::vector<std::string>& AGames, const KnownFolder& ALast) const {
+    if (AGames.size() != ALast.Games->size() || AGames.size() != ALast.Order.size() ||
+        folder_.Others != ALast.Others) {
+      return false;
+    }
+    for (size_t i = 0; i < AGames.size(); ++i) {
+      if (AGames[i] != (*ALast.Games)[ALast.Order[i]]) return false;
+    }
+    return true;
   }
 
   // The file at path_ is still the one of AKnown.
