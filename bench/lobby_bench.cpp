@@ -43,7 +43,7 @@ class Board {
     }
   }
 
-  FakePlatform fake;
+  GamePlatform fake;
 
  private:
   // From the fake clock to the local time of day.

@@ -1,19 +1,12 @@
-// The session with one caller: command line, drop file or local login, the
-// connection and the ways a session ends. The periodic checks are in
-// door_events.cpp, the hooks and their default screens in door_hooks.cpp.
+// The start of the session with one caller: command line, drop file or
+// local login, and the connection; and DoorReset over every unit.
 #include "doorkit/door.h"
 
-#include <algorithm>
 #include <cctype>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 
-#include "doorkit/ansi.h"
 #include "doorkit/ansiwrite.h"
 #include "doorkit/comm.h"
 #include "doorkit/crt2.h"
-#include "doorkit/door_parts.h"
 #include "doorkit/door_dropfiles.h"
 #include "doorkit/filesystem.h"
 #include "doorkit/outbuf.h"
@@ -21,23 +14,9 @@
 #include "doorkit/stringutils.h"
 #include "doorkit/targetplatform.h"
 
-namespace {
-const char* const kStartProgramNameAndVersion = "Dorvex v13.09.02";
-const char* const kStartProgramFileName = "qgs";
-}  // namespace
-
-TDoorDropInfo DoorDropInfo;
-TDoorSession DoorSession;
-TDoorLastKey DoorLastKey;
-bool Stdio = true;
-std::string DoorProgramNameAndVersion = kStartProgramNameAndVersion;
-std::string DoorProgramFileName = kStartProgramFileName;
-int32_t DoorLiteBarIndex = 0;
-std::vector<std::string> DoorLiteBarOptions;
+void (*DoorOnLocalLogin)() = DefaultOnLocalLogin;
 
 namespace {
-
-const char* const kCrLf = "\r\n";
 
 void Log(const std::string& what, const std::string& systemMessage) {
   if (DoorOnLog) DoorOnLog(what, systemMessage);
@@ -63,18 +42,8 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void ClearLocalConsole() { LocalConsoleWrite(AnsiTextAttr(7) + AnsiClrScr()); }
-
-// Once the session is ending, output waits for the caller only until the
-// end of the closing pause; after that what he has not taken is dropped.
-bool Ending = false;
-TDateTime EndingDeadline = 0;
 // Set while a send waits for the caller inside the session's checks.
 bool InOutputWait = false;
-
-int MsUntil(TDateTime when) {
-  return static_cast<int>(std::clamp<double>(std::ceil((when - Now()) * 86400000.0), 0, INT_MAX));
-}
 
 // The transport's output wait (comm.h) in a socket session. A caller who
 // does not read must not stop the session's checks: the wait lasts until
@@ -84,8 +53,8 @@ int MsUntil(TDateTime when) {
 // is dropped.
 bool AwaitCallerReading() {
   const int fd = CommHandle();
-  if (Ending) {
-    const int left = MsUntil(EndingDeadline);
+  if (DoorEnding()) {
+    const int left = DoorEndingMsLeft();
     if (left <= 0) return false;
     Env().WaitForOutput(fd, left);
     return true;
@@ -114,7 +83,7 @@ constexpr int kLockRetryMs = 200;
 // wait. Once the session is ending (its exit procedures may still change
 // the online list), one attempt is all there is.
 bool AwaitLockOfAnotherNode(const std::string&, TDateTime since) {
-  if (Ending || SecondsBetween(Now(), since) >= kLockWaitSeconds) return false;
+  if (DoorEnding() || SecondsBetween(Now(), since) >= kLockWaitSeconds) return false;
   Delay(kLockRetryMs);  // ends the session at once when the caller hangs up
   DoorDoEvents();
   return true;
@@ -217,56 +186,6 @@ void ReadDropFile(const CommandLine& cl) {
 
 }  // namespace
 
-void LocalConsoleWrite(const std::string& bytes) { OutBufStdout(bytes); }
-
-void Delay(int ms) {
-  OutBufFlush();  // what comes before the pause is seen during it
-  if (Stdio || !DoorSession.Events || ms <= 0 || !CommCarrier()) {
-    Env().SleepMs(ms);
-    return;
-  }
-  // A socket session: the pause watches the connection, so that a caller
-  // who hangs up during it is let go at once, not only after the pause and
-  // the next key wait (a playback or King Computer's thinking would keep
-  // the node for seconds). Keys typed meanwhile stay buffered for later.
-  int64_t left = ms;
-  while (left > 0) {
-    const TDateTime before = Now();
-    Env().WaitForInput(CommHandle(), static_cast<int>(left));
-    if (!CommReceive()) return;  // nothing came: the time is up
-    const int64_t waited = static_cast<int64_t>(std::llround((Now() - before) * 86400000.0));
-    left -= std::clamp<int64_t>(waited, 0, left);
-    if (!CommCarrier()) {
-      if (DoorOnHangup) DoorOnHangup();
-      // A hook that lets the session go on keeps the rest of the pause.
-      if (left > 0) Env().SleepMs(static_cast<int>(left));
-      return;
-    }
-  }
-}
-
-[[noreturn]] void DoorEndSession(int waitMs) {
-  // The message stays up for waitMs, whatever the connection does; a
-  // caller who does not take it keeps the node no longer than that.
-  const TDateTime start = Now();
-  Ending = true;
-  EndingDeadline = start + std::max(waitMs, 0) / 86400000.0;
-  OutBufFlush();
-  const int64_t flushed = static_cast<int64_t>(std::llround((Now() - start) * 86400000.0));
-  Env().SleepMs(static_cast<int>(std::clamp<int64_t>(waitMs - flushed, 0, std::max(waitMs, 0))));
-  Env().Exit(0);
-  std::abort();  // not reached: Exit does not return
-}
-
-[[noreturn]] void DoorFatal(const std::vector<std::string>& lines) {
-  ClearLocalConsole();
-  std::string text = kCrLf;
-  for (const std::string& line : lines) text += line + kCrLf;
-  text += kCrLf;
-  LocalConsoleWrite(text);
-  DoorEndSession();
-}
-
 void DoorStartup(int argc, char** argv) {
   if (argc > 0 && argv[0]) DoorProgramFileName = BaseName(argv[0]);
   CommandLine cl = ParseCommandLine(argc, argv);
@@ -329,11 +248,6 @@ void DoorShutdown() {
   DoorLiteBarOptions.clear();
 }
 
-bool DoorCarrier() {
-  OutBufFlush();  // a send that fails is how a hang-up shows first
-  return Stdio || CommCarrier();
-}
-
 bool DoorOpenComm() {
   if (Stdio) return true;
   CommOpen(DoorDropInfo.ComNum);
@@ -345,29 +259,45 @@ void DoorClose(bool disconnect) {
   if (!Stdio) CommClose(disconnect);
 }
 
-bool DoorStdio() { return Stdio; }
-
 void DoorReset() {
-  DoorDropInfo = TDoorDropInfo{};
-  DoorSession = TDoorSession{};
-  DoorLastKey = TDoorLastKey{};
-  Stdio = true;
-  DoorProgramNameAndVersion = kStartProgramNameAndVersion;
-  DoorProgramFileName = kStartProgramFileName;
-  DoorLiteBarIndex = 0;
-  DoorLiteBarOptions.clear();
-  Ending = false;
-  EndingDeadline = 0;
+  DoorSessionStateReset();
+  DoorEndReset();
   SetLockWait(nullptr);
   InOutputWait = false;
+  DoorOnLocalLogin = DefaultOnLocalLogin;
   DoorHooksReset();
-  DoorOutputReset();
-  DoorInputReset();
+  DoorSendReset();
+  DoorKeysReset();
   OutBufReset();
   CommReset();
   ConsoleReset();
   AnsiResetParser();
   Crt2Reset();
+}
+
+// ---- local login ------------------------------------------------------------
+
+void DefaultOnLocalLogin() {
+  // The login screen colours itself even when the application has switched
+  // pipe codes off.
+  auto write = [](const std::string& text) { DoorWrite(PipeToAnsi(text)); };
+  DoorTextAttr(7);
+  DoorClrScr();
+  DoorWriteLn();
+  DoorWriteLn();
+  write("  |1F  LOCAL LOGIN - FOR NODE " + std::to_string(DoorDropInfo.Node) + "|07\r\n");
+  DoorWriteLn();
+  DoorWriteLn();
+  write("  |09Run " + DoorProgramFileName + " /? for command-line usage help|07\r\n");
+  DoorWriteLn();
+  std::string name;
+  do {
+    write("  |0AName or handle |0F:|07 ");
+    name = DoorInput("SYSOP", "qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM ", '\0', 40, 40,
+                     31);
+  } while (name.empty());
+  DoorDropInfo.RealName = name;
+  DoorDropInfo.Alias = name;
 }
 
 // ---- build ------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "doorkit/door.h"
+#include "doorkit/door_session.h"
 #include "doorkit/filesystem.h"
 #include "doorkit/stringutils.h"
 

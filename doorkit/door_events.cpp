@@ -1,10 +1,13 @@
-// The periodic checks of a socket session (carrier, idle limit, time left),
-// and how long a wait for a key may sleep until the next check that can act.
+#include "doorkit/door_events.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "doorkit/door.h"
-#include "doorkit/stringutils.h"
+#include "doorkit/comm.h"
+#include "doorkit/door_hooks.h"
+#include "doorkit/door_session.h"
+#include "doorkit/outbuf.h"
+#include "doorkit/platform.h"
 
 void DoorDoEvents() {
   if (!DoorSession.Events) return;
@@ -100,9 +103,33 @@ void DoorEventsCatchUp() {
   if (skipped >= 1) DoorSession.EventsTime += static_cast<double>(skipped) / 86400.0;
 }
 
-int32_t DoorSecondsIdle() { return ClampInt32(SecondsBetween(Now(), DoorLastKey.Time)); }
+bool DoorCarrier() {
+  OutBufFlush();  // a send that fails is how a hang-up shows first
+  return Stdio || CommCarrier();
+}
 
-int32_t DoorSecondsLeft() {
-  return ClampInt32(static_cast<int64_t>(DoorDropInfo.MaxSeconds) -
-                    SecondsBetween(Now(), DoorSession.TimeOn));
+void Delay(int ms) {
+  OutBufFlush();  // what comes before the pause is seen during it
+  if (Stdio || !DoorSession.Events || ms <= 0 || !CommCarrier()) {
+    Env().SleepMs(ms);
+    return;
+  }
+  // A socket session: the pause watches the connection, so that a caller
+  // who hangs up during it is let go at once, not only after the pause and
+  // the next key wait (a playback or King Computer's thinking would keep
+  // the node for seconds). Keys typed meanwhile stay buffered for later.
+  int64_t left = ms;
+  while (left > 0) {
+    const TDateTime before = Now();
+    Env().WaitForInput(CommHandle(), static_cast<int>(left));
+    if (!CommReceive()) return;  // nothing came: the time is up
+    const int64_t waited = static_cast<int64_t>(std::llround((Now() - before) * 86400000.0));
+    left -= std::clamp<int64_t>(waited, 0, left);
+    if (!CommCarrier()) {
+      if (DoorOnHangup) DoorOnHangup();
+      // A hook that lets the session go on keeps the rest of the pause.
+      if (left > 0) Env().SleepMs(static_cast<int>(left));
+      return;
+    }
+  }
 }

@@ -1,18 +1,16 @@
-// The event hooks and the screens they show unless the application assigns
-// its own: the hang-up, idle and time-up endings, the local login, the
-// sysop's status line and the usage screen.
-#include <string>
+#include "doorkit/door_hooks.h"
+
 #include <vector>
 
 #include "doorkit/ansi.h"
-#include "doorkit/door.h"
-#include "doorkit/door_parts.h"
+#include "doorkit/door_end.h"
+#include "doorkit/door_send.h"
+#include "doorkit/door_session.h"
 #include "doorkit/stringutils.h"
 #include "doorkit/videoutils.h"
 
 void (*DoorOnCLP)(char, const std::string&) = nullptr;
 void (*DoorOnHangup)() = DefaultOnHangup;
-void (*DoorOnLocalLogin)() = DefaultOnLocalLogin;
 void (*DoorOnStatusBar)() = DefaultOnStatusBar;
 bool (*DoorOnSysOpKey)(char) = nullptr;
 void (*DoorOnTimeOut)() = DefaultOnTimeOut;
@@ -26,7 +24,6 @@ void (*DoorOnSessionEnd)() = nullptr;
 void DoorHooksReset() {
   DoorOnCLP = nullptr;
   DoorOnHangup = DefaultOnHangup;
-  DoorOnLocalLogin = DefaultOnLocalLogin;
   DoorOnStatusBar = DefaultOnStatusBar;
   DoorOnSysOpKey = nullptr;
   DoorOnTimeOut = DefaultOnTimeOut;
@@ -42,11 +39,13 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
+// The message is plain text: sent as it is, it reads the same whether or
+// not the application has pipe and backtick codes switched on.
 [[noreturn]] void EndWithMessage(const std::string& message) {
   DoorTextAttr(15);
   DoorClrScr();
-  DoorWriteLn();
-  DoorWriteLn(message);
+  DoorSend(kCrLf);
+  DoorSend(message + kCrLf);
   DoorEndSession();
 }
 
@@ -63,29 +62,6 @@ void DefaultOnHangup() {
 
 void DefaultOnTimeOut() { EndWithMessage("  Idle Time Limit Exceeded.  Returning To BBS..."); }
 void DefaultOnTimeUp() { EndWithMessage("  Your Time Has Expired.  Returning To BBS..."); }
-
-void DefaultOnLocalLogin() {
-  // The login screen colours itself even when the application has switched
-  // pipe codes off.
-  auto write = [](const std::string& text) { DoorWrite(PipeToAnsi(text)); };
-  DoorTextAttr(7);
-  DoorClrScr();
-  DoorWriteLn();
-  DoorWriteLn();
-  write("  |1F  LOCAL LOGIN - FOR NODE " + std::to_string(DoorDropInfo.Node) + "|07\r\n");
-  DoorWriteLn();
-  DoorWriteLn();
-  write("  |09Run " + DoorProgramFileName + " /? for command-line usage help|07\r\n");
-  DoorWriteLn();
-  std::string name;
-  do {
-    write("  |0AName or handle |0F:|07 ");
-    name = DoorInput("SYSOP", "qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM ", '\0', 40, 40,
-                     31);
-  } while (name.empty());
-  DoorDropInfo.RealName = name;
-  DoorDropInfo.Alias = name;
-}
 
 void DefaultOnStatusBar() {
   // The sysop's status line on the local console's last row. Nothing in the

@@ -1,50 +1,15 @@
-// Everything sent to the caller: DoorWrite with its colour codes, and the
-// line, cursor and colour operations built on it.
-#include <cerrno>
-#include <cstring>
+// Everything sent to the caller as text: DoorWrite with its colour codes,
+// and the lines, files and tunes built on it.
+#include "doorkit/door_output.h"
 
 #include "doorkit/AnsiMusicMini.h"
 #include "doorkit/ansi.h"
-#include "doorkit/comm.h"
-#include "doorkit/cp437.h"
-#include "doorkit/crt2.h"
-#include "doorkit/door.h"
-#include "doorkit/outbuf.h"
-#include "doorkit/door_parts.h"
+#include "doorkit/door_events.h"
+#include "doorkit/door_keys.h"
+#include "doorkit/door_send.h"
+#include "doorkit/door_session.h"
 #include "doorkit/filesystem.h"
 #include "doorkit/stringutils.h"
-
-bool DisplayingSixel = false;
-TDoorCharset DoorCharset = csCP437;
-
-namespace {
-
-// Whether the caller's terminal was last told to blink. The colour
-// sequences cannot carry the blink bit, and a bright foreground's "1;"
-// leaves blinking on, so DoorTextAttr switches it on and off by itself.
-bool BlinkSent = false;
-
-const char* const kBlinkOn = "\x1b[5m";
-const char* const kBlinkOff = "\x1b[25m";
-
-}  // namespace
-
-void DoorOutputReset() {
-  DisplayingSixel = false;
-  DoorCharset = csCP437;
-  BlinkSent = false;
-}
-
-void DoorSend(const std::string& bytes) {
-  const std::string& out = DoorCharset == csUTF8 ? Cp437ToUtf8(StripAnsiMusic(bytes)) : bytes;
-  if (out.empty()) return;
-  // Held until the program next waits (doorkit/outbuf.h).
-  if (Stdio) {
-    OutBufStdout(out);
-  } else {
-    OutBufSocket(out);
-  }
-}
 
 namespace {
 
@@ -137,47 +102,6 @@ void DoorWriteCentered(const std::string& text) {
   int column = (80 - len) / 2;
   DoorGotoX(static_cast<uint8_t>(column & 0xFF));
   DoorWrite(text);
-}
-
-void DoorClrScr() { DoorWrite(AnsiClrScr()); }
-void DoorGotoX(uint8_t x) { DoorWrite(AnsiGotoX(x)); }
-void DoorGotoY(uint8_t y) { DoorWrite(AnsiGotoY(y)); }
-void DoorGotoXY(uint8_t x, uint8_t y) { DoorWrite(AnsiGotoXY(x, y)); }
-void DoorCursorUp(uint8_t n) { DoorWrite(AnsiCursorUp(n)); }
-void DoorCursorDown(uint8_t n) { DoorWrite(AnsiCursorDown(n)); }
-void DoorCursorLeft(uint8_t n) { DoorWrite(AnsiCursorLeft(n)); }
-void DoorCursorRight(uint8_t n) { DoorWrite(AnsiCursorRight(n)); }
-void DoorCursorSave() { DoorWrite(AnsiCursorSave()); }
-void DoorCursorRestore() { DoorWrite(AnsiCursorRestore()); }
-
-void DoorTextAttr(uint8_t a) {
-  SetTextAttr(a);
-  std::string sequence = AnsiTextAttr(a);
-  const bool blink = (a & 0x80) != 0;
-  if (blink) {
-    sequence += kBlinkOn;
-  } else if (BlinkSent) {
-    sequence += kBlinkOff;
-  }
-  BlinkSent = blink;
-  DoorWrite(sequence);
-}
-
-void DoorTextColour(uint8_t c) {
-  SetTextColour(c);
-  DoorWrite(AnsiTextColour(c));
-}
-
-void DoorTextBackground(uint8_t c) {
-  SetTextBackground(c);
-  DoorWrite(AnsiTextBackground(c));
-}
-
-void DoorTextColourAndBlink(uint8_t c, bool blink) {
-  SetTextColour(c);
-  DoorWrite(AnsiTextColour(c));
-  DoorWrite(AnsiBlink(blink));
-  BlinkSent = blink;  // blink off is a full reset (ESC [0m)
 }
 
 void DoorDisplayFile(const std::string& name) {

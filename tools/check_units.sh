@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Checks that the door layer's units call each other one way, from the
-# includes alone. A unit is a header and its sources (ansi.h, ansi.cpp);
-# door.h, door_parts.h and every door_*.cpp are the one unit door. An
+# includes alone. A unit is a header and its source of the same name
+# (ansi.h, ansi.cpp); every file counts, door.h as much as ansi.h. An
 # include between two units is an arrow; a circle of arrows through two or
-# more units fails.
+# more units fails. A unit's header declares what its source defines, so the
+# arrows are the calls.
 # Usage: tools/check_units.sh [root]   (exit 1 and the circle found)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}/doorkit"
 
 unit_of() {  # file name -> unit
-  local base="${1%.*}"
-  case "$base" in door|door_*) echo door ;; *) echo "$base" ;; esac
+  echo "${1%.*}"
 }
 
 declare -A arrows=()
