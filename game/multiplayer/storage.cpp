@@ -169,6 +169,42 @@ std::vector<KnownGame> Align(const std::vector<std::string>& AGames, KnownFolder
   return aligned;
 }
 
+// The places of ANames in bytewise order of the names. Game file names
+// share a long start ("game_" and a date), so comparing whole names spends
+// most of its time on bytes that are all alike: the names are ordered by the
+// eight bytes after the start they all share, as one number, and only names
+// alike in those too are compared whole.
+std::vector<uint32_t> SortedOrder(const std::vector<std::string>& ANames) {
+  size_t shared = ANames.empty() ? 0 : ANames[0].size();
+  for (const std::string& name : ANames) {
+    shared = std::min(shared, name.size());
+    while (shared > 0 && name.compare(0, shared, ANames[0], 0, shared) != 0) --shared;
+  }
+  struct Keyed {
+    uint64_t Key;
+    uint32_t Place;
+  };
+  std::vector<Keyed> keyed(ANames.size());
+  for (uint32_t i = 0; i < keyed.size(); ++i) {
+    const std::string& name = ANames[i];
+    uint64_t key = 0;
+    // Big-endian, a missing byte as 0: ordered as the bytes are
+    // (unsigned), a name that ends first before a longer one it starts.
+    for (size_t b = 0; b < 8; ++b) {
+      const size_t at = shared + b;
+      key = key << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+    }
+    keyed[i] = {key, i};
+  }
+  std::sort(keyed.begin(), keyed.end(), [&ANames](const Keyed& a, const Keyed& b) {
+    if (a.Key != b.Key) return a.Key < b.Key;
+    return ANames[a.Place] < ANames[b.Place];
+  });
+  std::vector<uint32_t> order(keyed.size());
+  for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].Place;
+  return order;
+}
+
 // One listing of one folder's game files (see TGameBriefs); what it found
 // is kept for the next listing when it goes. With the store lock held
 // (ARemoveStaleTemps), the stale temporary files of game files that killed
@@ -241,10 +277,7 @@ class FolderReader {
       folder_.Known = std::move(ALast.Known);
       return;
     }
-    std::vector<uint32_t> byName(games.size());
-    for (uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
-    std::sort(byName.begin(), byName.end(),
-              [&games](uint32_t a, uint32_t b) { return games[a] < games[b]; });
+    const std::vector<uint32_t> byName = SortedOrder(games);
     auto sorted = std::make_shared<std::vector<std::string>>();
     sorted->reserve(games.size());
     folder_.Order.resize(games.size());

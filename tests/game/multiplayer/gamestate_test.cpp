@@ -183,6 +183,45 @@ TEST_F(GameStateTest, ALineBreakInATextCannotShiftTheFieldsAfterIt) {
   EXPECT_EQ(back.LastTurnActions, std::vector<std::string>{"two  lines"});
 }
 
+TEST_F(GameStateTest, EveryLineEndReadsAsLF) {
+  // A file saved by an editor on another system: CR LF, CR alone, or a mix,
+  // with a last line that has no end, reads as the game's own LF file does.
+  const std::string lf = V12File();
+  const auto want = TPvPGameState::CreateFromText(&lf, 7);
+  const TGameSummary wantSummary = TGameSummary::OfText(&lf, 2026);
+  auto summaryFields = [](const TGameSummary& m) {
+    return std::vector<std::string>{std::to_string(m.GameNumber),
+                                    std::to_string(m.Status),
+                                    std::to_string(m.MonthNumber),
+                                    m.Player1Alias,
+                                    m.Player1DisplayName,
+                                    m.Player2Alias,
+                                    m.Player2DisplayName,
+                                    m.CurrentTurnAlias,
+                                    m.Winner,
+                                    DateTimeToStr(m.LastMoveDate)};
+  };
+  const char* const ends[] = {"\r\n", "\r", "mixed"};
+  for (const char* end : ends) {
+    SCOPED_TRACE(end);
+    std::string text;
+    int line = 0;
+    for (char c : lf) {
+      if (c != '\n') {
+        text += c;
+      } else if (std::string(end) != "mixed") {
+        text += end;
+      } else {
+        // Never CR then LF, which would be one end.
+        text += (++line % 3 == 1) ? "\n" : (line % 3 == 2) ? "\r" : "\r\n";
+      }
+    }
+    if (std::string(end) == "\r\n") text.resize(text.size() - 2);  // no end on the last line
+    EXPECT_EQ(Fields(*TPvPGameState::CreateFromText(&text, 7)), Fields(*want));
+    EXPECT_EQ(summaryFields(TGameSummary::OfText(&text, 2026)), summaryFields(wantSummary));
+  }
+}
+
 TEST_F(GameStateTest, NamesLoseTheirControlCharactersTheLogKeepsItsLines) {
   // Names are shown in the lists and all through a turn: a damaged file
   // must not drive the caller's terminal with them. The log's lines are the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "game/common/datafile.h"
@@ -27,6 +28,31 @@ TEST_F(StorageTest, ScansListDatFilesByNameOnly) {
   EXPECT_EQ(ListGameFiles(GetActiveGamesDir()),
             (std::vector<std::string>{"game_1.dat", "game_2.dat"}));
   EXPECT_TRUE(ListGameFiles(fake.gameDir + "nowhere/").empty());
+}
+
+TEST_F(StorageTest, AListingIsInBytewiseOrderOfTheNames) {
+  // Names that share a long start, differ only far in, end inside others,
+  // or hold bytes above 127: the order is that of comparing the bytes.
+  std::vector<std::string> names = {"game_20261208000000001.dat",
+                                    "game_20261208000000002.dat",
+                                    "game_2026120800000000.dat",
+                                    "game_20261208000000001x.dat",
+                                    "game_2026.dat",
+                                    "game_2026120\xe9.dat",
+                                    "game_20261208.dat",
+                                    "game_20261208\x01.dat",
+                                    "g.dat",
+                                    "game_20261208000000001.dat.dat"};
+  for (const std::string& name : names) {
+    ASSERT_TRUE(WriteFileAtomic(GetActiveGamesDir() + name, "x\n"));
+  }
+  std::sort(names.begin(), names.end());
+  for (bool forget : {true, false}) {
+    if (forget) ForgetGameBriefs();
+    std::vector<std::string> listed;
+    for (const TGameBrief& game : BriefAllGames().Active) listed.push_back(game.FileName);
+    EXPECT_EQ(listed, names);
+  }
 }
 
 TEST_F(StorageTest, NextNumberIsTheLowestFreeOne) {
