@@ -170,11 +170,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-bool IsControlByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b < 32 || b == 127;
-}
-
 std::string PrintableText(std::string_view text) {
   std::string out(text);
   KeepPrintable(out);
@@ -182,5 +177,8 @@ std::string PrintableText(std::string_view text) {
 }
 
 void KeepPrintable(std::string& text) {
-  text.erase(std::remove_if(text.begin(), text.end(), IsControlByte), text.end());
+  // Most texts hold none: looked for first, they are left untouched.
+  const auto first = std::find_if(text.begin(), text.end(), IsControlByte);
+  if (first == text.end()) return;
+  text.erase(std::remove_if(first, text.end(), IsControlByte), text.end());
 }

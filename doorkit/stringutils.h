@@ -3,7 +3,9 @@
 // control characters a text taken from outside must not carry.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,33 +46,50 @@ std::string UpperCase(std::string s);
 // so a file saved by any editor on any system reads the same.
 class TextLines {
  public:
-  explicit TextLines(std::string_view text) : text_(text) {}
-  bool Eof() const { return pos_ >= text_.size(); }
+  explicit TextLines(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+  bool Eof() const { return at_ >= end_; }
   // The next line without its end, or "" past the end; it points into the
   // text, so it is valid while the text lives.
   std::string_view Next() {
     if (Eof()) return {};
-    // A plain scan: a listing runs this over every line of every game file,
-    // and find_first_of tests each byte against the set through a call.
-    size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
-    const std::string_view line = text_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    if (end < text_.size() && text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') {
-      ++pos_;
-    }
-    return line;
+    const char* const start = at_;
+    const char* const lineEnd = LineEnd(at_);
+    at_ = lineEnd + 1;
+    if (lineEnd < end_ && *lineEnd == '\r' && at_ < end_ && *at_ == '\n') ++at_;
+    return std::string_view(start, static_cast<size_t>(lineEnd - start));
   }
 
  private:
-  std::string_view text_;
-  size_t pos_ = 0;
+  static constexpr uint64_t kOnes = 0x0101010101010101u;
+  static constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+  // 0x80 in each byte of word that is zero, and nowhere else.
+  static uint64_t ZeroBytes(uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); }
+  // The first CR or LF from p on, or end_. A listing runs this over every
+  // line of every game file, so the end is looked for eight bytes at a time.
+  const char* LineEnd(const char* p) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end_ - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t ends = ZeroBytes(word ^ (kOnes * '\n')) | ZeroBytes(word ^ (kOnes * '\r'));
+        if (ends != 0) return p + std::countr_zero(ends) / 8;
+      }
+    }
+    while (p < end_ && *p != '\r' && *p != '\n') ++p;
+    return p;
+  }
+
+  const char* at_;
+  const char* end_;
 };
 // The lines of a text, copied, as TextLines walks them.
 std::vector<std::string> SplitLines(std::string_view text);
 
 // A byte that drives a terminal rather than showing a glyph: below 32, and 127.
-bool IsControlByte(char c);
+inline bool IsControlByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 32 || b == 127;
+}
 // A text from outside (a drop file, a data file, a game file) without its
 // control characters: the game writes none, and a damaged or hand-made file
 // must not drive the caller's terminal through a name or a logged line.

@@ -1,11 +1,9 @@
 #include "game/multiplayer/gamestate.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -30,58 +28,6 @@ bool PlainDigits(std::string_view line, int32_t& value) {
   }
   value = v;
   return true;
-}
-
-// The lines of a game file as TextLines walks them (LF, CR LF and CR each
-// end a line). A listing runs this over every line of every game file, so
-// the end is looked for eight bytes at a time.
-class GameFileLines {
- public:
-  explicit GameFileLines(std::string_view text)
-      : at_(text.data()), end_(text.data() + text.size()) {}
-  bool Eof() const { return at_ >= end_; }
-  std::string_view Next() {
-    if (Eof()) return {};
-    const char* const start = at_;
-    const char* p = LineEnd(at_);
-    const std::string_view line(start, static_cast<size_t>(p - start));
-    at_ = p + 1;
-    if (p < end_ && *p == '\r' && at_ < end_ && *at_ == '\n') ++at_;
-    return line;
-  }
-
- private:
-  static constexpr uint64_t kOnes = 0x0101010101010101u;
-  static constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
-  // 0x80 in each byte of AWord that is zero, and nowhere else.
-  static uint64_t ZeroBytes(uint64_t AWord) { return ~(((AWord & kLow7) + kLow7) | AWord | kLow7); }
-  // The first CR or LF from AFrom on, or end_.
-  const char* LineEnd(const char* AFrom) const {
-    const char* p = AFrom;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (; end_ - p >= 8; p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        const uint64_t ends = ZeroBytes(word ^ (kOnes * '\n')) | ZeroBytes(word ^ (kOnes * '\r'));
-        if (ends != 0) return p + std::countr_zero(ends) / 8;
-      }
-    }
-    while (p < end_ && *p != '\r' && *p != '\n') ++p;
-    return p;
-  }
-
-  const char* at_;
-  const char* end_;
-};
-
-// A byte KeepPrintable removes (IsControlByte), tested inline: names rarely
-// hold one.
-bool HasControlByte(std::string_view text) {
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127) return true;
-  }
-  return false;
 }
 
 // Reads fields in file order. The first value that cannot be read stops the
@@ -109,7 +55,7 @@ class FieldReader {
   // characters, since names are shown to callers.
   bool Name(std::string& field) {
     if (!Text(field)) return false;
-    if (HasControlByte(field)) KeepPrintable(field);
+    KeepPrintable(field);
     return true;
   }
   // An ordinal: anything that is not a number reads as 0.
@@ -172,7 +118,7 @@ class FieldReader {
     if (currentYear_ == INT_MIN) currentYear_ = YearOf(Now());
     return currentYear_;
   }
-  GameFileLines in_;
+  TextLines in_;
   bool stopped_ = false;
   int currentYear_;
 };
