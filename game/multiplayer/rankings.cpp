@@ -163,9 +163,8 @@ int32_t AverageMonths(const TPvPPlayerRecord& r) {
 void LoadThisMonth(const std::string& text, const std::string& lastPath, int year, int month,
                    TPvPRankings& monthly, TFileChange& change) {
   if (text.empty()) return;
-  const size_t lineEnd = text.find_first_of("\r\n");
   TDateTime stamp;
-  if (TryStrToDateTime(text.substr(0, lineEnd), stamp, year) &&
+  if (TryStrToDateTime(TextLines(text).Next(), stamp, year) &&
       (YearOf(stamp) != year || MonthOf(stamp) != month)) {
     change.Put(lastPath, text);
     return;
