@@ -126,6 +126,7 @@ class FieldReader {
 // Which format a header line names: 1 (v1.0, and anything unknown), 2
 // (v1.1, with display names) or 3 (v1.2, with the game number as well).
 int VersionOf(std::string_view header) {
+  if (header == kHeader) return 3;  // what every file written now holds
   if (header.find("v1.0") != std::string_view::npos) return 1;
   if (header.find("v1.1") != std::string_view::npos) return 2;
   if (header.find("v1.2") != std::string_view::npos) return 3;

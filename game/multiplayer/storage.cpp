@@ -196,10 +196,28 @@ std::vector<uint32_t> SortedOrder(const std::vector<std::string>& ANames) {
     }
     keyed[i] = {key, i};
   }
-  std::sort(keyed.begin(), keyed.end(), [&ANames](const Keyed& a, const Keyed& b) {
-    if (a.Key != b.Key) return a.Key < b.Key;
-    return ANames[a.Place] < ANames[b.Place];
-  });
+  // By the key, a byte at a time from the last (stable, so the order of
+  // the later bytes holds); a byte alike in every name costs no pass.
+  std::vector<Keyed> moved(keyed.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t starts[257] = {};
+    for (const Keyed& k : keyed) ++starts[((k.Key >> shift) & 0xff) + 1];
+    if (std::find(std::begin(starts), std::end(starts), keyed.size()) != std::end(starts)) continue;
+    for (size_t b = 1; b < 257; ++b) starts[b] += starts[b - 1];
+    for (const Keyed& k : keyed) moved[starts[(k.Key >> shift) & 0xff]++] = k;
+    keyed.swap(moved);
+  }
+  // Names alike in the key too, by the whole name.
+  for (size_t first = 0; first < keyed.size();) {
+    size_t last = first + 1;
+    while (last < keyed.size() && keyed[last].Key == keyed[first].Key) ++last;
+    if (last - first > 1) {
+      std::sort(
+          keyed.begin() + first, keyed.begin() + last,
+          [&ANames](const Keyed& a, const Keyed& b) { return ANames[a.Place] < ANames[b.Place]; });
+    }
+    first = last;
+  }
   std::vector<uint32_t> order(keyed.size());
   for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].Place;
   return order;

@@ -33,22 +33,22 @@ TEST_F(StorageTest, ScansListDatFilesByNameOnly) {
 TEST_F(StorageTest, AListingIsInBytewiseOrderOfTheNames) {
   // Names that share a long start, differ only far in, end inside others,
   // or hold bytes above 127: the order is that of comparing the bytes.
-  std::vector<std::string> names = {"game_20261208000000001.dat",
-                                    "game_20261208000000002.dat",
-                                    "game_2026120800000000.dat",
-                                    "game_20261208000000001x.dat",
-                                    "game_2026.dat",
-                                    "game_2026120\xe9.dat",
-                                    "game_20261208.dat",
-                                    "game_20261208\x01.dat",
-                                    "g.dat",
-                                    "game_20261208000000001.dat.dat"};
-  for (const std::string& name : names) {
-    ASSERT_TRUE(WriteFileAtomic(GetActiveGamesDir() + name, "x\n"));
-  }
-  std::sort(names.begin(), names.end());
-  for (bool forget : {true, false}) {
-    if (forget) ForgetGameBriefs();
+  const std::vector<std::vector<std::string>> folders = {
+      {"game_20261208000000001.dat", "game_20261208000000002.dat", "game_2026120800000000.dat",
+       "game_20261208000000001x.dat", "game_2026.dat", "game_2026120\xe9.dat", "game_20261208.dat",
+       "game_20261208\x01.dat", "g.dat", "game_20261208000000001.dat.dat"},
+      {"game_1.dat", "game_\xe9.dat", "game_10.dat", "game_1\x01.dat", "game_2.dat",
+       "game_12345678.dat", "game_12345679.dat", "game_123456789.dat", "game_12345678a.dat",
+       "game_\x7f.dat", "game_\xff\xff.dat"},
+  };
+  for (std::vector<std::string> names : folders) {
+    std::filesystem::remove_all(fake.gameDir + "games");
+    InitializeGameDirs();
+    for (const std::string& name : names) {
+      ASSERT_TRUE(WriteFileAtomic(GetActiveGamesDir() + name, "x\n"));
+    }
+    std::sort(names.begin(), names.end());
+    ForgetGameBriefs();
     std::vector<std::string> listed;
     for (const TGameBrief& game : BriefAllGames().Active) listed.push_back(game.FileName);
     EXPECT_EQ(listed, names);
