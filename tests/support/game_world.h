@@ -64,16 +64,10 @@ struct TForces {
   int32_t Kastle, Soldiers, Civilians, Gronels, Slingards, Assassins, Guards, Gold, Food;
 };
 
+// Sets them, leaving the score as it is.
 inline void SetForces(TPlayer& p, const TForces& f) {
-  p.Kastle = f.Kastle;
-  p.Soldiers = f.Soldiers;
-  p.Civilians = f.Civilians;
-  p.Gronels = f.Gronels;
-  p.Slingards = f.Slingards;
-  p.Assassins = f.Assassins;
-  p.Guards = f.Guards;
-  p.Gold = f.Gold;
-  p.Food = f.Food;
+  SetCounters(p, {p.Score, f.Kastle, f.Soldiers, f.Civilians, f.Gronels, f.Slingards, f.Assassins,
+                  f.Guards, f.Gold, f.Food});
 }
 
 // ---- texts of the battle screens ----
