@@ -52,8 +52,13 @@ int Opened(int fd, const char* path, int flags) {
   return fd;
 }
 
+// The mode argument is there only with O_CREAT or O_TMPFILE; O_TMPFILE's bits
+// include O_DIRECTORY's, so it is tested whole, or every folder opened would
+// read an argument its caller never passed.
 mode_t ModeArg(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(args, int))
+             : 0;
 }
 
 }  // namespace
